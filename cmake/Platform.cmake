@@ -1,0 +1,21 @@
+# One always-defined 0/1 macro per platform, checked by -Wundef.
+if(WIN32)
+  set(NIMBAL_WINDOWS 1)
+else()
+  set(NIMBAL_WINDOWS 0)
+endif()
+add_compile_definitions(NIMBAL_WINDOWS=${NIMBAL_WINDOWS})
+
+if(WIN32)
+  # Unicode Win32 API, no min/max macros, Windows 7 as the floor.
+  add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
+                          _WIN32_WINNT=0x0601)
+  # The release folder is the installer and its DLL, nothing else.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+if(NIMBAL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
