@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds every target and runs every test: Linux (with sanitizers),
+# Windows x86-64 under wine64, and the i686 shipping build (compiled and
+# linked only: this machine cannot run 32-bit code).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh || exit 1
+
+jobs=$(nproc)
+for preset in linux win64 win32; do
+  echo "== build $preset"
+  cmake --preset "$preset" >/dev/null || exit 1
+  cmake --build --preset "$preset" -j "$jobs" || exit 1
+done
+
+passed=0
+failed=0
+for preset in linux win64; do
+  echo "== test $preset"
+  log=$(mktemp)
+  ctest --preset "$preset" 2>&1 | tee "$log"
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  rm -f "$log"
+  if [ -z "$summary" ]; then
+    echo "no test summary for $preset" >&2
+    failed=$((failed + 1))
+    continue
+  fi
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$summary")
+  bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+done
+
+echo "tests: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
