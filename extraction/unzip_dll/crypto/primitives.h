@@ -1,0 +1,68 @@
+#pragma once
+// The cryptographic primitives we take from the system rather than write:
+// the AES block cipher, HMAC-SHA1 and PBKDF2-HMAC-SHA1. One implementation
+// per platform (libcrypto on Linux, CNG on Windows), so nothing extra ships.
+// Everything above these (the ZIP ciphers, CTR mode) is portable code.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "error.h"
+
+namespace unzip::crypto {
+
+// Overwrites memory in a way the compiler may not drop as a dead store.
+void SecureZero(void* data, std::size_t size);
+
+// AES in the encrypt direction only: CTR mode never needs the inverse.
+class AesEncryptor {
+ public:
+  static constexpr std::size_t kBlockSize = 16;
+
+  // The key is 16, 24 or 32 bytes (AES-128/192/256); the object keeps
+  // its own schedule, so the caller may wipe `key` afterwards.
+  static Result<AesEncryptor> Create(std::span<const uint8_t> key);
+
+  AesEncryptor(AesEncryptor&&) noexcept;
+  AesEncryptor& operator=(AesEncryptor&&) noexcept;
+  ~AesEncryptor();
+
+  // Encrypts each 16-byte block independently (ECB), in place. The size
+  // must be a multiple of kBlockSize; pass many blocks per call.
+  Status EncryptBlocks(std::span<uint8_t> blocks);
+
+ private:
+  struct Impl;
+  explicit AesEncryptor(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Incremental HMAC-SHA1.
+class HmacSha1 {
+ public:
+  static constexpr std::size_t kDigestSize = 20;
+  using Digest = std::array<uint8_t, kDigestSize>;
+
+  static Result<HmacSha1> Create(std::span<const uint8_t> key);
+
+  HmacSha1(HmacSha1&&) noexcept;
+  HmacSha1& operator=(HmacSha1&&) noexcept;
+  ~HmacSha1();
+
+  Status Update(std::span<const uint8_t> data);
+  // Ends the computation; the object takes no more data afterwards.
+  Result<Digest> Finish();
+
+ private:
+  struct Impl;
+  explicit HmacSha1(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Fills `out` (any length) with PBKDF2-HMAC-SHA1 of password and salt.
+Status Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> salt,
+                      uint32_t iterations, std::span<uint8_t> out);
+
+}  // namespace unzip::crypto
