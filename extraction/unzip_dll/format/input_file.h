@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <span>
 
-#include "common/error.h"
+#include "error.h"
 
 namespace unzip {
 

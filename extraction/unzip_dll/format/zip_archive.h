@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/error.h"
-#include "format/zip_entry.h"
+#include "error.h"
+#include "zip_entry.h"
 
 namespace unzip {
 
