@@ -11,7 +11,7 @@ packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   libz-mingw-w64-dev
   wine64 xvfb xdotool x11-apps imagemagick
-  python3 7zip libarchive-tools
+  python3 7zip p7zip-full libarchive-tools time librsvg2-bin
 )
 
 missing=()
