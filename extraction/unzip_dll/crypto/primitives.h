@@ -20,23 +20,27 @@ void SecureZero(void* data, std::size_t size);
 class AesEncryptor {
  public:
   static constexpr std::size_t kBlockSize = 16;
+  // Most bytes one EncryptBlocks call takes.
+  static constexpr std::size_t kMaxBatch = std::size_t{1} << 20;
 
   // The key is 16, 24 or 32 bytes (AES-128/192/256); the object keeps
   // its own schedule, so the caller may wipe `key` afterwards.
   static Result<AesEncryptor> Create(std::span<const uint8_t> key);
 
-  AesEncryptor(AesEncryptor&&) noexcept;
-  AesEncryptor& operator=(AesEncryptor&&) noexcept;
-  ~AesEncryptor();
-
   // Encrypts each 16-byte block independently (ECB), in place. The size
-  // must be a multiple of kBlockSize; pass many blocks per call.
+  // must be a multiple of kBlockSize, at most kMaxBatch; pass many blocks
+  // per call.
   Status EncryptBlocks(std::span<uint8_t> blocks);
 
  private:
+  // Defined by each platform; the deleter keeps moves and destruction here.
   struct Impl;
-  explicit AesEncryptor(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  struct ImplDeleter {
+    void operator()(Impl* impl) const;
+  };
+  using ImplPtr = std::unique_ptr<Impl, ImplDeleter>;
+  explicit AesEncryptor(ImplPtr impl) : impl_(std::move(impl)) {}
+  ImplPtr impl_;
 };
 
 // Incremental HMAC-SHA1.
@@ -47,18 +51,19 @@ class HmacSha1 {
 
   static Result<HmacSha1> Create(std::span<const uint8_t> key);
 
-  HmacSha1(HmacSha1&&) noexcept;
-  HmacSha1& operator=(HmacSha1&&) noexcept;
-  ~HmacSha1();
-
   Status Update(std::span<const uint8_t> data);
   // Ends the computation; the object takes no more data afterwards.
   Result<Digest> Finish();
 
  private:
+  // Defined by each platform; the deleter keeps moves and destruction here.
   struct Impl;
-  explicit HmacSha1(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  struct ImplDeleter {
+    void operator()(Impl* impl) const;
+  };
+  using ImplPtr = std::unique_ptr<Impl, ImplDeleter>;
+  explicit HmacSha1(ImplPtr impl) : impl_(std::move(impl)) {}
+  ImplPtr impl_;
 };
 
 // Fills `out` (any length) with PBKDF2-HMAC-SHA1 of password and salt.
