@@ -31,5 +31,7 @@ inline constexpr int32_t kFileNotFoundFailure = 53;
 inline constexpr int32_t kLibraryNotFoundFailure = 48;
 inline constexpr int32_t kEntryNotFoundFailure = 453;
 inline constexpr int32_t kPlatformFailure = 5;
+inline constexpr int32_t kOutOfMemoryFailure = 7;
+inline constexpr int32_t kBadFileNameFailure = 52;
 
 }  // namespace nimbal
