@@ -18,7 +18,9 @@ class Failure : public std::runtime_error {
   std::string Description() const { return what(); }
 
   // The same failure, passed on with a new source.
-  Failure PassedOnFrom(std::string source) const { return Failure(number_, std::move(source), what()); }
+  Failure PassedOnFrom(std::string source) const {
+    return Failure(number_, std::move(source), what());
+  }
 
  private:
   int32_t number_;
