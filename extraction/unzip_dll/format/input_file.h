@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "error.h"
 
 namespace unzip {
+
+// A path as UTF-8 text, for messages.
+std::string PathText(const std::filesystem::path& path);
 
 class InputFile {
  public:

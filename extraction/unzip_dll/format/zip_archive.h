@@ -53,8 +53,8 @@ class ZipArchive {
   // none is known. Encrypted entries check it at once: kPassword when it
   // is missing or wrong. kUnsupported when SupportedMethod() refuses.
   // The reader may outlive this archive.
-  Result<std::unique_ptr<EntryReader>> OpenEntry(
-      const ZipEntry& entry, std::string_view password) const;
+  Result<std::unique_ptr<EntryReader>> OpenEntry(const ZipEntry& entry,
+                                                 std::string_view password) const;
 
  private:
   ZipArchive() = default;

@@ -32,7 +32,7 @@ struct ZipEntry {
   uint16_t header_method = 0;  // as written in the header (99 for AES)
   uint16_t flags = 0;
   uint32_t crc32 = 0;
-  uint64_t compressed_size = 0;    // includes encryption header/trailer
+  uint64_t compressed_size = 0;  // includes encryption header/trailer
   uint64_t uncompressed_size = 0;
   uint64_t local_header_offset = 0;
   uint64_t data_offset = 0;  // first byte after the local header
@@ -50,7 +50,7 @@ struct ZipEntry {
   uint16_t dos_date = 0;
   uint16_t dos_time = 0;
 
-  uint8_t host = 0;        // "made by" system
+  uint8_t host = 0;  // "made by" system
   uint16_t version_made_by = 0;
   uint32_t external_attributes = 0;
   uint32_t unix_mode = 0;  // external_attributes >> 16 for Unix hosts, else 0
@@ -61,9 +61,7 @@ struct ZipEntry {
 
   bool encrypted() const { return encryption != Encryption::kNone; }
   // Whether the CRC-32 of the data is checked (AE-2 relies on its MAC).
-  bool has_crc() const {
-    return !(encryption == Encryption::kAes && aes_version == 2);
-  }
+  bool has_crc() const { return !(encryption == Encryption::kAes && aes_version == 2); }
 };
 
 DosDateTime SplitDosDateTime(uint16_t dos_date, uint16_t dos_time);

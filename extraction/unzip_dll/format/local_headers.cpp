@@ -1,0 +1,139 @@
+#include "local_headers.h"
+
+#include <algorithm>
+#include <array>
+
+#include "byte_reader.h"
+#include "format_error.h"
+#include "zip_records.h"
+
+namespace unzip {
+namespace {
+
+using namespace zip;
+
+struct LocalHeader {
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t crc32 = 0;
+  uint32_t compressed_size = 0;
+  uint32_t uncompressed_size = 0;
+  uint64_t length = 0;  // fixed part, name and extra field
+};
+
+Result<LocalHeader> ReadLocalHeader(const InputFile& file, const ZipEntry& entry) {
+  std::array<uint8_t, kLocalHeaderLength> bytes{};
+  if (entry.local_header_offset > file.size() ||
+      !file.ReadExactlyAt(entry.local_header_offset, bytes)) {
+    return DamagedEntry(entry.name, "en-tête local hors de l'archive");
+  }
+  ByteReader header(bytes);
+  if (header.U32() != kLocalHeaderSignature) {
+    return DamagedEntry(entry.name, "signature d'en-tête local");
+  }
+  LocalHeader local;
+  header.Skip(2);  // version needed
+  local.flags = header.U16();
+  local.method = header.U16();
+  header.Skip(4);  // DOS time and date
+  local.crc32 = header.U32();
+  local.compressed_size = header.U32();
+  local.uncompressed_size = header.U32();
+  uint16_t name_length = header.U16();
+  uint16_t extra_length = header.U16();
+  local.length = kLocalHeaderLength + name_length + extra_length;
+  return local;
+}
+
+// Where the two headers disagree on how to read the data, neither can be
+// trusted (libzip calls this an inconsistent archive).
+bool Consistent(const LocalHeader& local, const ZipEntry& entry) {
+  constexpr uint16_t kReadingFlags = kFlagEncrypted | kFlagDataDescriptor;
+  if (local.method != entry.header_method) return false;
+  if ((local.flags & kReadingFlags) != (entry.flags & kReadingFlags)) return false;
+  if ((local.flags & kFlagDataDescriptor) != 0) return true;
+  if (local.compressed_size == kMask32 || local.uncompressed_size == kMask32) return true;
+  return local.crc32 == entry.crc32 && local.compressed_size == entry.compressed_size &&
+         local.uncompressed_size == entry.uncompressed_size;
+}
+
+struct Span {
+  uint64_t begin;
+  uint64_t end;
+  const ZipEntry* entry;
+};
+
+// A central record written twice points at the same local header; its
+// data still extract once, under one name. Anything else sharing bytes is
+// the overlapping-entries bomb.
+bool SameRecord(const ZipEntry& a, const ZipEntry& b) {
+  return a.local_header_offset == b.local_header_offset && a.raw_name == b.raw_name &&
+         a.header_method == b.header_method && a.flags == b.flags && a.crc32 == b.crc32 &&
+         a.compressed_size == b.compressed_size && a.uncompressed_size == b.uncompressed_size;
+}
+
+Status CheckNoOverlap(std::vector<Span>& spans) {
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  for (size_t i = 1; i < spans.size(); ++i) {
+    if (SameRecord(*spans[i].entry, *spans[i - 1].entry)) continue;
+    if (spans[i].begin < spans[i - 1].end) {
+      return DamagedEntry(spans[i].entry->name,
+                          "données partagées avec " + spans[i - 1].entry->name);
+    }
+  }
+  return Status::Ok();
+}
+
+// The descriptor after the data repeats the CRC-32 and sizes, with or
+// without a signature, sizes on 32 or 64 bits: the CRC and the low half of
+// the compressed size sit at the same place in both size forms.
+bool DescriptorAgrees(const InputFile& file, const ZipEntry& entry, uint64_t directory_start) {
+  uint64_t at = entry.data_offset + entry.compressed_size;
+  std::array<uint8_t, 12> bytes{};
+  auto have = static_cast<size_t>(std::min<uint64_t>(bytes.size(), directory_start - at));
+  if (!file.ReadExactlyAt(at, std::span(bytes).first(have))) return false;
+  ByteReader descriptor(std::span<const uint8_t>(bytes).first(have));
+  uint32_t first = descriptor.U32();
+  uint32_t second = descriptor.U32();
+  uint32_t third = descriptor.U32();
+  auto compressed = static_cast<uint32_t>(entry.compressed_size);
+  if (first == kDataDescriptorSignature && second == entry.crc32 && third == compressed &&
+      descriptor.ok()) {
+    return true;
+  }
+  return have >= 8 && first == entry.crc32 && second == compressed;
+}
+
+}  // namespace
+
+Status CheckLocalHeaders(const InputFile& file, uint64_t directory_start,
+                         std::vector<ZipEntry>& entries) {
+  std::vector<Span> spans;
+  spans.reserve(entries.size());
+  for (ZipEntry& entry : entries) {
+    auto local = ReadLocalHeader(file, entry);
+    if (!local) return local.error();
+    if (!Consistent(*local, entry)) {
+      return DamagedEntry(entry.name, "en-tête local incohérent");
+    }
+    entry.data_offset = entry.local_header_offset + local->length;
+    if (entry.data_offset > directory_start ||
+        entry.compressed_size > directory_start - entry.data_offset) {
+      return DamagedEntry(entry.name, "données hors de l'archive");
+    }
+    uint64_t end = entry.data_offset + entry.compressed_size;
+    // A data descriptor follows; count its shortest form, as far as the
+    // directory, so that no entry may start inside it.
+    if ((entry.flags & kFlagDataDescriptor) != 0) {
+      if (!DescriptorAgrees(file, entry, directory_start)) {
+        return DamagedEntry(entry.name, "descripteur de données incohérent");
+      }
+      end = std::min(end + kDataDescriptorMinLength, directory_start);
+    }
+    spans.push_back(Span{entry.local_header_offset, end, &entry});
+  }
+  return CheckNoOverlap(spans);
+}
+
+}  // namespace unzip

@@ -1,0 +1,81 @@
+#include "methods.h"
+
+#include <string>
+
+#include "zip_archive.h"
+#include "zip_records.h"
+
+namespace unzip {
+namespace {
+
+using namespace zip;
+
+std::unique_ptr<ByteSource> Stored(std::unique_ptr<ByteSource> compressed) { return compressed; }
+
+constexpr Method kMethods[] = {
+    {kMethodStored, "Stored", "stored", Stored},
+    {kMethodShrink, "Shrunk", "shrink", nullptr},
+    {kMethodReduce1, "Reduced1", "reduce", nullptr},
+    {kMethodReduce1 + 1, "Reduced2", "reduce", nullptr},
+    {kMethodReduce1 + 2, "Reduced3", "reduce", nullptr},
+    {kMethodReduce4, "Reduced4", "reduce", nullptr},
+    {kMethodImplode, "Imploded", "implode", nullptr},
+    {kMethodDeflate, "Deflated", "deflate", MakeInflater},
+    {kMethodDeflate64, "Deflat64", "Deflate64", nullptr},
+    {kMethodPkwareImplode, "PKImplode", "PKWARE DCL implode", nullptr},
+    {kMethodBzip2, "BZip2", "bzip2", nullptr},
+    {kMethodLzma, "LZMA", "LZMA", nullptr},
+    {kMethodIbmTerse, "Terse", "IBM TERSE", nullptr},
+    {kMethodLz77, "LZ77", "IBM LZ77", nullptr},
+    {kMethodZstdOld, "Zstd", "zstd", nullptr},
+    {kMethodZstd, "Zstd", "zstd", nullptr},
+    {kMethodMp3, "MP3", "MP3", nullptr},
+    {kMethodXz, "XZ", "xz", nullptr},
+    {kMethodJpeg, "JPEG", "JPEG", nullptr},
+    {kMethodWavPack, "WavPack", "WavPack", nullptr},
+    {kMethodPpmd, "PPMd", "PPMd", nullptr},
+};
+
+Error Unsupported(const std::string& what, const ZipEntry& entry) {
+  return Error{ErrorKind::kUnsupported, what + " : " + entry.name};
+}
+
+Status SupportedEncryption(const ZipEntry& entry) {
+  const char* refused = nullptr;
+  if (entry.encryption == Encryption::kStrong) {
+    refused = "chiffrement fort PKWARE";
+  } else if (entry.encryption == Encryption::kAes &&
+             (entry.aes_strength < 1 || entry.aes_strength > 3)) {
+    refused = "AES de force inconnue";
+  } else if (entry.encryption == Encryption::kAes && entry.aes_version != 1 &&
+             entry.aes_version != 2) {
+    refused = "version AES inconnue";
+  }
+  if (refused == nullptr) return Status::Ok();
+  return Unsupported(std::string("Chiffrement non pris en charge (") + refused + ")", entry);
+}
+
+}  // namespace
+
+const Method* FindMethod(uint16_t id) {
+  for (const Method& method : kMethods) {
+    if (method.id == id) return &method;
+  }
+  return nullptr;
+}
+
+Status SupportedMethod(const ZipEntry& entry) {
+  if (Status encryption = SupportedEncryption(entry); !encryption) return encryption;
+  const Method* method = FindMethod(entry.method);
+  if (method != nullptr && method->decompressor != nullptr) return Status::Ok();
+  std::string name = method != nullptr ? std::string(method->common_name)
+                                       : "méthode " + std::to_string(entry.method);
+  return Unsupported("Méthode de compression non prise en charge (" + name + ")", entry);
+}
+
+std::string_view MethodName(const ZipEntry& entry) {
+  const Method* method = FindMethod(entry.method);
+  return method != nullptr ? method->listing_name : std::string_view("Unknown");
+}
+
+}  // namespace unzip
