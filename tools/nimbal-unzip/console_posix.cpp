@@ -1,0 +1,103 @@
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "console.h"
+#include "platform/ansi_text.h"
+#include "wipe.h"
+
+namespace nimbal_unzip {
+namespace {
+
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+// Our texts are UTF-8 on this side, the library's encoding here; a CR
+// before a line end is dropped since the terminal does not want it.
+std::string ForTerminal(std::wstring_view text) {
+  std::string bytes = platform::ToLibraryText(text);
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out.push_back(bytes[i]);
+  }
+  return out;
+}
+
+// Echo off for the life of the object.
+class EchoOff {
+ public:
+  EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
+    if (!active_) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  ~EchoOff() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_;
+};
+
+class PosixConsole final : public Console {
+ public:
+  PosixConsole() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+  }
+
+  void Write(std::wstring_view text) override { Put(stdout, ForTerminal(text)); }
+  void WriteError(std::wstring_view text) override { Put(stderr, ForTerminal(text)); }
+
+  void ShowProgress(std::wstring_view line) override {
+    // Back to the start of the line and clear it, then the new line.
+    Put(stdout, "\r\x1b[K" + ForTerminal(line));
+  }
+
+  bool OutputIsTerminal() const override { return isatty(STDOUT_FILENO) == 1; }
+  bool InputIsTerminal() const override { return isatty(STDIN_FILENO) == 1; }
+
+  std::optional<std::wstring> ReadLine(std::wstring_view prompt, bool masked) override {
+    Put(stderr, ForTerminal(prompt));
+    std::string line;
+    bool got;
+    if (masked) {
+      EchoOff echo_off;
+      got = static_cast<bool>(std::getline(std::cin, line));
+      Put(stderr, "\n");
+    } else {
+      got = static_cast<bool>(std::getline(std::cin, line));
+    }
+    if (!got) return std::nullopt;
+    std::wstring answer = platform::FromLibraryText(line);
+    Wipe(line);
+    return answer;
+  }
+
+  bool Interrupted() const override { return interrupted != 0; }
+
+ private:
+  static void Put(std::FILE* stream, const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Console> MakeProcessConsole() { return std::make_unique<PosixConsole>(); }
+
+}  // namespace nimbal_unzip

@@ -1,0 +1,26 @@
+#pragma once
+// The lines --list prints: one per entry the library hands to the listing
+// callback, under a header, with a total at the end.
+#include <cstdint>
+#include <string>
+
+namespace nimbal_unzip {
+
+struct ListingEntry {
+  uint32_t uncompressed_size = 0;
+  uint32_t compressed_size = 0;
+  uint32_t compression_factor = 0;  // per cent
+  uint32_t month = 0, day = 0, year = 0, hour = 0, minute = 0;
+  std::wstring name;
+  std::wstring method;
+  uint32_t crc32 = 0;
+  bool encrypted = false;
+};
+
+std::wstring ListingHeader();
+// E.g. "    1234      567   54%  2023-03-05 09:07  Deflated  0badcafe  *dir/name"
+// ('*' before the name of an encrypted entry). Ends with a line end.
+std::wstring ListingLine(const ListingEntry& entry);
+std::wstring ListingFooter(uint64_t entries, uint64_t bytes);
+
+}  // namespace nimbal_unzip

@@ -1,0 +1,63 @@
+#pragma once
+// What the tool does when the library calls back during one call of
+// Wiz_SingleEntryUnzip: messages to the terminal, the progress line,
+// overwrite questions, passwords, listing lines. The library's callbacks
+// carry no context, so one session at a time is bound to them.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console.h"
+#include "listing.h"
+#include "progress.h"
+#include "unzip32.h"
+
+namespace nimbal_unzip {
+
+struct SessionSettings {
+  bool ask_before_replacing = false;  // else every question is answered "skip"
+  bool show_progress = false;
+  // The password read from --password-file, in the library's encoding.
+  std::optional<std::string> file_password;
+};
+
+class Session {
+ public:
+  Session(Console& console, SessionSettings settings);
+  ~Session();  // wipes the passwords, unbinds the callbacks
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Every slot bound to this session: the extraction itself.
+  UnzipCallbackRecord Callbacks();
+  // Only the listing slot, whose entries add to the progress total.
+  UnzipCallbackRecord TotalsCallbacks();
+
+  // Takes the progress line away before the final output.
+  void Finish();
+
+  // What the callbacks do; public for the tests.
+  void OnPrint(const char* text, int32_t length);
+  int32_t OnReplace(const char* file_name);
+  int32_t OnPassword(char* buffer, int32_t size, const char* entry_name);
+  void OnListing(const ListingEntry& entry);
+  int32_t OnService(const char* entry_name, uint32_t size);
+
+  uint64_t ListedEntries() const { return listed_entries_; }
+  uint64_t ListedBytes() const { return listed_bytes_; }
+
+ private:
+  std::optional<std::wstring> AskPassword(const char* entry_name);
+  void Redraw();
+
+  Console& console_;
+  SessionSettings settings_;
+  Progress progress_;
+  bool collecting_totals_ = false;
+  bool progress_shown_ = false;
+  std::string last_password_entry_;  // the file's password was given for it
+  uint64_t listed_entries_ = 0;
+  uint64_t listed_bytes_ = 0;
+};
+
+}  // namespace nimbal_unzip

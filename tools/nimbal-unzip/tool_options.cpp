@@ -1,0 +1,155 @@
+#include "tool_options.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "unzip32.h"
+
+namespace nimbal_unzip {
+namespace {
+
+// Options that are mutually exclusive share a group; the first one given
+// fixes the group's value.
+struct Flags {
+  std::wstring_view newer;
+  std::wstring_view overwrite;
+  std::wstring_view verbosity;
+  std::wstring_view mode;
+};
+
+std::optional<UsageError> SetExclusive(std::wstring_view& group, std::wstring_view option) {
+  if (!group.empty() && group != option) {
+    return UsageError{L"les options " + std::wstring(group) + L" et " + std::wstring(option) +
+                      L" s'excluent"};
+  }
+  group = option;
+  return std::nullopt;
+}
+
+// Applies one switch without a value; false when `option` is not one.
+bool ApplySwitch(std::wstring_view option, ToolOptions& options, Flags& flags,
+                 std::optional<UsageError>& error) {
+  struct Row {
+    std::wstring_view name;
+    std::wstring_view Flags::*group;
+    void (*apply)(ToolOptions&);
+  };
+  static constexpr Row kRows[] = {
+      {L"--list", &Flags::mode, [](ToolOptions& o) { o.list = true; }},
+      {L"--test", &Flags::mode, [](ToolOptions& o) { o.test = true; }},
+      {L"--flat", nullptr, [](ToolOptions& o) { o.flat = true; }},
+      {L"--newer", &Flags::newer, [](ToolOptions& o) { o.newer = NewerMode::kNewer; }},
+      {L"--only-newer", &Flags::newer, [](ToolOptions& o) { o.newer = NewerMode::kOnlyNewer; }},
+      {L"--no-overwrite", &Flags::overwrite,
+       [](ToolOptions& o) { o.overwrite = OverwriteMode::kNever; }},
+      {L"--ask", &Flags::overwrite, [](ToolOptions& o) { o.overwrite = OverwriteMode::kAsk; }},
+      {L"--ignore-case", nullptr, [](ToolOptions& o) { o.ignore_case = true; }},
+      {L"--comment", nullptr, [](ToolOptions& o) { o.comment = true; }},
+      {L"--quiet", &Flags::verbosity, [](ToolOptions& o) { o.verbosity = Verbosity::kQuiet; }},
+      {L"--verbose", &Flags::verbosity, [](ToolOptions& o) { o.verbosity = Verbosity::kVerbose; }},
+  };
+  for (const Row& row : kRows) {
+    if (row.name != option) continue;
+    if (row.group != nullptr) error = SetExclusive(flags.*row.group, option);
+    row.apply(options);
+    return true;
+  }
+  return false;
+}
+
+std::optional<UsageError> AddPattern(std::vector<std::wstring>& list, std::wstring_view option,
+                                     const std::wstring& pattern) {
+  if (list.size() >= UNZIP_NAME_LIST_LENGTH) {
+    return UsageError{L"au plus " + std::to_wstring(UNZIP_NAME_LIST_LENGTH) + L" motifs pour " +
+                      std::wstring(option)};
+  }
+  list.push_back(pattern);
+  return std::nullopt;
+}
+
+// Applies an option that takes a value; false when `option` is not one.
+bool ApplyValued(std::wstring_view option, const std::wstring& value, ToolOptions& options,
+                 std::optional<UsageError>& error) {
+  if (option == L"-d") {
+    options.destination = value;
+  } else if (option == L"--password-file") {
+    options.password_file = value;
+  } else if (option == L"--include") {
+    error = AddPattern(options.include, option, value);
+  } else if (option == L"--exclude") {
+    error = AddPattern(options.exclude, option, value);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TakesValue(std::wstring_view option) {
+  return option == L"-d" || option == L"--password-file" || option == L"--include" ||
+         option == L"--exclude";
+}
+
+std::optional<UsageError> CheckComplete(const ToolOptions& options) {
+  if (options.archive.empty()) return UsageError{L"archive manquante"};
+  const bool writes = !options.list && !options.test;
+  if (writes && options.destination.empty()) return UsageError{L"dossier manquant (-d DOSSIER)"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+ParseOutcome ParseCommandLine(const std::vector<std::wstring>& arguments) {
+  ToolOptions options;
+  Flags flags;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& argument = arguments[i];
+    std::optional<UsageError> error;
+    if (options_ended || argument.empty() || argument[0] != '-' || argument == L"-") {
+      if (!options.archive.empty()) return UsageError{L"une seule archive : " + argument};
+      options.archive = argument;
+    } else if (argument == L"--") {
+      options_ended = true;
+    } else if (argument == L"--help" || argument == L"-h") {
+      return HelpRequest{};
+    } else if (TakesValue(argument)) {
+      if (i + 1 >= arguments.size()) return UsageError{L"valeur manquante après " + argument};
+      ApplyValued(argument, arguments[++i], options, error);
+    } else if (!ApplySwitch(argument, options, flags, error)) {
+      return UsageError{L"option inconnue : " + argument};
+    }
+    if (error) return *error;
+  }
+  if (auto error = CheckComplete(options)) return *error;
+  return options;
+}
+
+std::wstring HelpText() {
+  return L"Usage : nimbal-unzip ARCHIVE -d DOSSIER [options]\n"
+         L"Extrait ARCHIVE dans DOSSIER : tout ou rien.\n"
+         L"\n"
+         L"  -d DOSSIER             dossier de destination (inutile avec --list ou --test)\n"
+         L"  --password-file FICHIER  mot de passe lu dans la première ligne de FICHIER\n"
+         L"  --list                 liste les entrées sans rien écrire\n"
+         L"  --test                 vérifie les entrées sans rien écrire\n"
+         L"  --flat                 ignore les dossiers de l'archive\n"
+         L"  --newer                seulement les fichiers absents ou plus anciens\n"
+         L"  --only-newer           seulement les fichiers présents et plus anciens\n"
+         L"  --no-overwrite         ne remplace aucun fichier existant\n"
+         L"  --ask                  demande avant de remplacer un fichier\n"
+         L"  --include MOTIF        ne prend que les noms qui correspondent (*, ?, [...])\n"
+         L"  --exclude MOTIF        laisse les noms qui correspondent\n"
+         L"  --ignore-case          motifs sans distinction de casse\n"
+         L"  --comment              affiche le commentaire de l'archive\n"
+         L"  --quiet                n'affiche que les erreurs\n"
+         L"  --verbose              une ligne par entrée\n"
+         L"  --help                 affiche cette aide\n"
+         L"\n"
+         L"Sans --password-file, le mot de passe est demandé sur le terminal ;\n"
+         L"sans terminal, les entrées chiffrées échouent.\n"
+         L"Code de sortie : celui de la bibliothèque (0 = succès, 10 à 20 = échec),\n"
+         L"2 = usage incorrect, 3 = bibliothèque introuvable ou inutilisable,\n"
+         L"4 = fichier de mot de passe illisible, 5 = erreur interne de l'outil.\n";
+}
+
+}  // namespace nimbal_unzip
