@@ -1,0 +1,14 @@
+#pragma once
+// The archives a path names: itself, or every file of its folder that its
+// last component matches when that holds '*' or '?', in name order.
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "file_system.h"
+
+namespace unzip {
+
+Result<std::vector<std::string>> ArchivePaths(FileSystem& fs, const std::string& path);
+
+}  // namespace unzip

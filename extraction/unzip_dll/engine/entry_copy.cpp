@@ -1,0 +1,54 @@
+#include "entry_copy.h"
+
+namespace unzip {
+namespace {
+
+constexpr std::size_t kPieceSize = 256 * 1024;
+
+class LineEndConverter {
+ public:
+  std::span<const uint8_t> Convert(std::span<const uint8_t> in) {
+    out_.clear();
+    for (uint8_t byte : in) {
+      if (byte == '\n' && previous_ != '\r') out_.push_back('\r');
+      out_.push_back(byte);
+      previous_ = byte;
+    }
+    return out_;
+  }
+
+ private:
+  std::vector<uint8_t> out_;
+  uint8_t previous_ = 0;
+};
+
+}  // namespace
+
+Result<uint64_t> CopyEntry(EntryReader& reader, bool crlf, const ByteSink& sink) {
+  std::vector<uint8_t> buffer(kPieceSize);
+  LineEndConverter converter;
+  uint64_t total = 0;
+  for (;;) {
+    Result<size_t> got = reader.Read(buffer);
+    if (!got) return got.error();
+    if (*got == 0) return total;
+    std::span<const uint8_t> piece(buffer.data(), *got);
+    if (crlf) piece = converter.Convert(piece);
+    if (Status s = sink(piece); !s) return s.error();
+    total += piece.size();
+  }
+}
+
+Result<std::vector<uint8_t>> ReadSmallEntry(EntryReader& reader, std::size_t limit) {
+  std::vector<uint8_t> data;
+  Result<uint64_t> copied = CopyEntry(reader, false, [&](std::span<const uint8_t> piece) -> Status {
+    if (data.size() + piece.size() > limit)
+      return Error{ErrorKind::kFormat, "Cible de lien trop longue"};
+    data.insert(data.end(), piece.begin(), piece.end());
+    return Status::Ok();
+  });
+  if (!copied) return copied.error();
+  return data;
+}
+
+}  // namespace unzip

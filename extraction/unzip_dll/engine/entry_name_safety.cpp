@@ -1,0 +1,112 @@
+#include "entry_name_safety.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace unzip {
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::vector<std::string> SplitComponents(std::string_view name) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (char c : name) {
+    if (IsSeparator(c)) {
+      parts.push_back(std::move(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  parts.push_back(std::move(current));
+  return parts;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsDeviceName(std::string_view component) {
+  std::string base = Upper(component.substr(0, component.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+  if (std::find(kPlain.begin(), kPlain.end(), base) != kPlain.end()) return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// Why a component is refused on Windows, or null.
+const char* WindowsComponentProblem(std::string_view component) {
+  if (component.find(':') != std::string_view::npos) return "flux de données";
+  if (component.find_first_of("<>\"|?*") != std::string_view::npos) return "caractère interdit";
+  if (IsDeviceName(component)) return "nom de périphérique";
+  if (component.back() == '.' || component.back() == ' ') return "point ou espace final";
+  return nullptr;
+}
+
+const char* NameProblem(std::string_view name, NameRules rules) {
+  if (name.empty()) return "nom vide";
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return "caractère de contrôle";
+  }
+  if (IsSeparator(name[0])) return "chemin absolu";
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+    return "lecteur";
+  for (const std::string& part : SplitComponents(name)) {
+    if (part == "..") return "remontée de dossier";
+    if (rules.windows && !part.empty() && part != "." && WindowsComponentProblem(part))
+      return WindowsComponentProblem(part);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+NameRules HostNameRules() { return NameRules{NIMBAL_WINDOWS != 0}; }
+
+std::string PrintableName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) c = '?';
+  }
+  return out;
+}
+
+Result<std::vector<std::string>> SafeEntryPath(std::string_view name, NameRules rules) {
+  if (const char* problem = NameProblem(name, rules))
+    return Error{ErrorKind::kUnsafeEntry,
+                 "Entrée refusée (" + std::string(problem) + ") : " + PrintableName(name)};
+  std::vector<std::string> parts;
+  for (std::string& part : SplitComponents(name))
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+  if (parts.empty())
+    return Error{ErrorKind::kUnsafeEntry, "Entrée refusée (nom vide) : " + PrintableName(name)};
+  return parts;
+}
+
+bool LinkTargetStaysInside(const std::vector<std::string>& link_components,
+                           std::string_view target) {
+  if (target.empty() || IsSeparator(target[0])) return false;
+  if (target.size() >= 2 && target[1] == ':') return false;
+  // Depth below the destination, starting in the link's own folder. A ".."
+  // after a name is refused: through another link it could climb out.
+  long depth = static_cast<long>(link_components.size()) - 1;
+  bool descended = false;
+  for (const std::string& part : SplitComponents(target)) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (descended || --depth < 0) return false;
+    } else {
+      descended = true;
+    }
+  }
+  return true;
+}
+
+}  // namespace unzip

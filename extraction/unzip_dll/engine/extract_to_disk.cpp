@@ -1,0 +1,172 @@
+// Extraction into the destination: plan every target, check space, stage
+// each file beside its final place, then commit all at once.
+#include <string_view>
+
+#include "archive_run.h"
+#include "entry_copy.h"
+#include "target_plan.h"
+#include "transaction.h"
+
+namespace unzip {
+namespace {
+
+constexpr std::size_t kLinkTargetLimit = 4096;
+constexpr uint8_t kUnixHost = 3;
+constexpr bool kMakeLinks = NIMBAL_WINDOWS == 0;  // else a file holding the target
+
+enum class Decision { kSkip, kCreate, kReplace };
+
+struct Write {
+  const Target* target;
+  std::size_t index;
+};
+
+class Planner {
+ public:
+  Planner(ArchiveRun& run, Transaction& tx) : run_(run), tx_(tx) {}
+
+  Result<Decision> Decide(const Target& target) {
+    Result<FileInfo> info = tx_.Inspect(target.relative);
+    if (!info) return info.error();
+    if (info->kind == FileKind::kDirectory)
+      return Error{ErrorKind::kWrite, "Un dossier occupe la place du fichier : " + target.relative};
+    const ExtractOptions& o = run_.options;
+    bool exists = info->kind != FileKind::kMissing;
+    if (!exists) {
+      if (o.freshness != FreshnessFilter::kOnlyNewerExisting) return Decision::kCreate;
+      return Skip(target, "absent, non extrait");
+    }
+    if (o.freshness != FreshnessFilter::kAll) {
+      if (info->modified < target.entry->mtime) return Decision::kReplace;
+      return Skip(target, "pas plus ancien, conservé");
+    }
+    if (o.overwrite == OverwritePolicy::kAlways || overwrite_all_) return Decision::kReplace;
+    if (o.overwrite == OverwritePolicy::kSkip || skip_all_) return Skip(target, "existe, conservé");
+    switch (run_.reporter.AskReplace(target.relative)) {
+      case ReplaceAnswer::kOverwriteAll:
+        overwrite_all_ = true;
+        [[fallthrough]];
+      case ReplaceAnswer::kOverwrite:
+        return Decision::kReplace;
+      case ReplaceAnswer::kSkipAll:
+        skip_all_ = true;
+        [[fallthrough]];
+      default:
+        return Skip(target, "existe, conservé");
+    }
+  }
+
+ private:
+  Decision Skip(const Target& target, std::string_view why) {
+    run_.reporter.Refused(target.relative + " : " + std::string(why));
+    return Decision::kSkip;
+  }
+
+  ArchiveRun& run_;
+  Transaction& tx_;
+  bool overwrite_all_ = false;
+  bool skip_all_ = false;
+};
+
+bool WantsCrlf(const ArchiveRun& run, const ZipEntry& entry) {
+  return run.options.convert_line_ends && entry.is_text;
+}
+
+Status CheckFreeSpace(FileSystem& fs, std::string folder, uint64_t needed) {
+  for (;;) {
+    Result<FileInfo> info = fs.Stat(folder);
+    if (!info) return info.error();
+    if (info->kind != FileKind::kMissing) break;
+    std::size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos)
+      folder.assign(1, '.');
+    else
+      folder.resize(slash == 0 ? 1 : slash);
+  }
+  Result<uint64_t> free_space = fs.FreeSpace(folder);
+  if (!free_space) return free_space.error();
+  if (*free_space >= needed) return Status::Ok();
+  return Error{ErrorKind::kWrite, "Disque plein : " + std::to_string(needed / 1024) +
+                                      " Kio nécessaires dans " + folder};
+}
+
+Status StageLink(ArchiveRun& run, EntryReader& reader, const Target& target,
+                 const std::string& temp) {
+  Result<std::vector<uint8_t>> data = ReadSmallEntry(reader, kLinkTargetLimit);
+  if (!data) return data.error();
+  std::string link(data->begin(), data->end());
+  bool printable = std::none_of(link.begin(), link.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  if (!printable || !LinkTargetStaysInside(target.components, link))
+    return Error{ErrorKind::kUnsafeEntry,
+                 "Lien vers l'extérieur refusé : " + PrintableName(target.entry->name)};
+  return run.fs.MakeSymlink(link, temp);
+}
+
+Status StageFile(ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
+                 const std::string& temp) {
+  Result<std::unique_ptr<WritableFile>> file = run.fs.CreateNew(temp);
+  if (!file) return file.error();
+  Result<uint64_t> copied =
+      CopyEntry(reader, WantsCrlf(run, entry),
+                [&](std::span<const uint8_t> p) { return (*file)->Write(p.data(), p.size()); });
+  Status closed = (*file)->Close();
+  if (!copied) return copied.error();
+  if (!closed) return closed;
+  if (Status s = run.fs.SetModified(temp, entry.mtime); !s) return s;
+  if (!NIMBAL_WINDOWS && entry.host == kUnixHost && (entry.unix_mode & 0111) != 0)
+    return run.fs.SetExecutable(temp);
+  return Status::Ok();
+}
+
+Status Stage(ArchiveRun& run, Transaction& tx, const Write& write) {
+  const ZipEntry& entry = *write.target->entry;
+  if (!run.reporter.Announce(entry.name, entry.uncompressed_size))
+    return Error{ErrorKind::kAborted, "Extraction interrompue à la demande."};
+  Result<std::unique_ptr<EntryReader>> reader = run.passwords.Open(run.archive, entry);
+  if (!reader) return reader.error();
+  std::string temp = tx.TempPath(write.index);
+  if (entry.is_symlink && kMakeLinks) return StageLink(run, **reader, *write.target, temp);
+  return StageFile(run, **reader, entry, temp);
+}
+
+std::vector<std::string> ParentOf(const Target& target) {
+  return {target.components.begin(), target.components.end() - 1};
+}
+
+}  // namespace
+
+Status ExtractEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries) {
+  Result<std::vector<Target>> targets = PlanTargets(entries, HostTargetRules(run.options));
+  if (!targets) return targets.error();
+  Transaction tx(run.fs, run.options.destination);
+  Planner planner(run, tx);
+  std::vector<Write> writes;
+  uint64_t needed = 0;
+  std::size_t skipped = 0;
+  for (const Target& target : *targets) {
+    bool folder = target.entry->is_directory;
+    if (Status s = tx.PlanFolder(folder ? target.components : ParentOf(target)); !s) return s;
+    if (folder) continue;
+    Result<Decision> decision = planner.Decide(target);
+    if (!decision) return decision.error();
+    if (*decision == Decision::kSkip) {
+      ++skipped;
+      continue;
+    }
+    writes.push_back({&target, tx.PlanFile(target.relative, *decision == Decision::kReplace)});
+    needed += target.entry->uncompressed_size * (WantsCrlf(run, *target.entry) ? 2 : 1);
+  }
+  if (Status s = CheckFreeSpace(run.fs, tx.root(), needed); !s) return s;
+  if (Status s = tx.Begin(); !s) return s;
+  for (const Write& write : writes) {
+    if (Status s = Stage(run, tx, write); !s) return s;
+    run.reporter.Detail("  extrait : " + write.target->relative);
+  }
+  if (Status s = tx.Commit(); !s) return s;
+  run.reporter.Summary(std::to_string(writes.size()) + " fichiers extraits, " +
+                       std::to_string(skipped) + " conservés.");
+  return Status::Ok();
+}
+
+}  // namespace unzip

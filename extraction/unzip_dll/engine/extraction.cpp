@@ -1,0 +1,115 @@
+#include "extraction.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "archive_paths.h"
+#include "archive_run.h"
+#include "entry_copy.h"
+#include "name_pattern.h"
+
+namespace unzip {
+namespace {
+
+bool Matches(const std::vector<std::string>& patterns, const std::string& name,
+             bool case_sensitive) {
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& pattern) {
+    return MatchPattern(pattern, name, case_sensitive);
+  });
+}
+
+std::vector<const ZipEntry*> SelectEntries(const ZipArchive& archive, const ExtractOptions& o) {
+  std::vector<const ZipEntry*> selected;
+  for (const ZipEntry& entry : archive.entries()) {
+    if (!o.include.empty() && !Matches(o.include, entry.name, o.case_sensitive)) continue;
+    if (Matches(o.exclude, entry.name, o.case_sensitive)) continue;
+    selected.push_back(&entry);
+  }
+  return selected;
+}
+
+Status CheckMethods(const std::vector<const ZipEntry*>& entries) {
+  for (const ZipEntry* entry : entries)
+    if (!entry->is_directory)
+      if (Status s = SupportedMethod(*entry); !s) return s;
+  return Status::Ok();
+}
+
+Status ListEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries) {
+  for (const ZipEntry* entry : entries) {
+    ListingLine line;
+    line.uncompressed_size = entry->uncompressed_size;
+    line.compressed_size = entry->compressed_size;
+    line.time = SplitDosDateTime(entry->dos_date, entry->dos_time);
+    line.name = entry->name;
+    line.method = std::string(MethodName(*entry));
+    line.crc32 = entry->crc32;
+    line.encrypted = entry->encrypted();
+    run.reporter.List(line);
+  }
+  run.reporter.Summary(std::to_string(entries.size()) + " entrées.");
+  return Status::Ok();
+}
+
+Status Announce(ArchiveRun& run, const ZipEntry& entry) {
+  if (run.reporter.Announce(entry.name, entry.uncompressed_size)) return Status::Ok();
+  return Error{ErrorKind::kAborted, "Extraction interrompue à la demande."};
+}
+
+// Test mode, or contents to the print callback.
+Status ReadEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries) {
+  bool to_print = run.options.to_print_callback;
+  std::size_t count = 0;
+  for (const ZipEntry* entry : entries) {
+    if (entry->is_directory) continue;
+    if (Status s = Announce(run, *entry); !s) return s;
+    Result<std::unique_ptr<EntryReader>> reader = run.passwords.Open(run.archive, *entry);
+    if (!reader) return reader.error();
+    Result<uint64_t> copied =
+        CopyEntry(**reader, to_print && run.options.convert_line_ends && entry->is_text,
+                  [&](std::span<const uint8_t> piece) {
+                    if (to_print) run.reporter.Raw(piece);
+                    return Status::Ok();
+                  });
+    if (!copied) return copied.error();
+    run.reporter.Detail((to_print ? "  lu : " : "  vérifié : ") + entry->name);
+    ++count;
+  }
+  if (!to_print) run.reporter.Summary(std::to_string(count) + " fichiers vérifiés, sans erreur.");
+  return Status::Ok();
+}
+
+Status ProcessArchive(const std::string& path, const ExtractOptions& options, Reporter& reporter,
+                      FileSystem& fs, PasswordKeeper& passwords) {
+  std::u8string u8(path.begin(), path.end());
+  Result<ZipArchive> archive = ZipArchive::Open(std::filesystem::path(u8));
+  if (!archive) return archive.error();
+  passwords.StartArchive();
+  ArchiveRun run{options, reporter, fs, passwords, *archive};
+  if (options.display_comment && !archive->comment().empty()) reporter.Comment(archive->comment());
+  std::vector<const ZipEntry*> entries = SelectEntries(*archive, options);
+  if (options.list_only) return ListEntries(run, entries);
+  if (Status s = CheckMethods(entries); !s) return s;
+  if (options.test_only || options.to_print_callback) return ReadEntries(run, entries);
+  return ExtractEntries(run, entries);
+}
+
+}  // namespace
+
+Status RunExtraction(const ExtractOptions& options, Reporter& reporter, FileSystem& fs) {
+  PasswordKeeper passwords(reporter);
+  Status result;
+  Result<std::vector<std::string>> paths = ArchivePaths(fs, options.archive_path);
+  if (!paths) {
+    result = paths.error();
+  } else {
+    for (const std::string& path : *paths) {
+      result = ProcessArchive(path, options, reporter, fs, passwords);
+      if (!result) break;
+    }
+  }
+  if (!result) reporter.Failure(result.error());
+  return result;
+}
+
+}  // namespace unzip

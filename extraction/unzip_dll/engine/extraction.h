@@ -1,0 +1,14 @@
+#pragma once
+// The engine's core: one call of Wiz_SingleEntryUnzip, in C++ terms.
+#include "error.h"
+#include "file_system.h"
+#include "options.h"
+#include "reporter.h"
+
+namespace unzip {
+
+// Lists, tests, prints or extracts every archive that options.archive_path
+// names, stopping at the first failure. The failure is also reported.
+Status RunExtraction(const ExtractOptions& options, Reporter& reporter, FileSystem& fs);
+
+}  // namespace unzip

@@ -1,0 +1,190 @@
+// POSIX side of the file system seam: O_NOFOLLOW opens, lstat, rename(2).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "file_errors.h"
+#include "file_system.h"
+
+namespace unzip {
+namespace {
+
+Error PosixError(const std::string& path, int error_number) {
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+      return FileError(FileFault::kDiskFull, path, error_number);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileError(FileFault::kAccessDenied, path, error_number);
+    case EBUSY:
+    case ETXTBSY:
+      return FileError(FileFault::kInUse, path, error_number);
+    case ELOOP:
+      return FileError(FileFault::kLink, path, error_number);
+    case EEXIST:
+      return FileError(FileFault::kExists, path, error_number);
+    case ENOTEMPTY:
+    case EISDIR:
+      return FileError(FileFault::kNotEmpty, path, error_number);
+    case ENOMEM:
+      return FileError(FileFault::kNoMemory, path, error_number);
+    default:
+      return FileError(FileFault::kOther, path, error_number);
+  }
+}
+
+Status Check(int rc, const std::string& path) {
+  if (rc == 0) return Status::Ok();
+  return PosixError(path, errno);
+}
+
+class PosixFile final : public WritableFile {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Status Write(const uint8_t* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t written = ::write(fd_, data, size);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return PosixError(path_, errno);
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+    return Status::Ok();
+  }
+
+  Status Sync() override { return Check(::fsync(fd_), path_); }
+
+  Status Close() override {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return Check(rc, path_);
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return PosixError(path, errno);
+    return std::unique_ptr<WritableFile>(new PosixFile(fd, path));
+  }
+
+  Result<std::string> ReadSmallFile(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return PosixError(path, errno);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        int saved = errno;
+        ::close(fd);
+        return PosixError(path, saved);
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+  }
+
+  Status Rename(const std::string& from, const std::string& to) override {
+    return Check(::rename(from.c_str(), to.c_str()), to);
+  }
+  Status RemoveFile(const std::string& path) override {
+    return Check(::unlink(path.c_str()), path);
+  }
+  Status RemoveFolder(const std::string& path) override {
+    return Check(::rmdir(path.c_str()), path);
+  }
+  Status MakeFolder(const std::string& path) override {
+    return Check(::mkdir(path.c_str(), 0755), path);
+  }
+  Status MakeSymlink(const std::string& target, const std::string& path) override {
+    return Check(::symlink(target.c_str(), path.c_str()), path);
+  }
+
+  Status SetModified(const std::string& path, int64_t modified) override {
+    timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(modified);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    return Check(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), path);
+  }
+
+  Status SetExecutable(const std::string& path) override {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return PosixError(path, errno);
+    if (!S_ISREG(info.st_mode)) return Status::Ok();
+    mode_t mode = info.st_mode & 07777;
+    mode |= (mode & 0444) >> 2;  // execute wherever read is allowed
+    return Check(::chmod(path.c_str(), mode), path);
+  }
+
+  Result<FileInfo> Stat(const std::string& path) override {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return FileInfo{};
+      return PosixError(path, errno);
+    }
+    FileInfo result;
+    if (S_ISREG(info.st_mode))
+      result.kind = FileKind::kFile;
+    else if (S_ISDIR(info.st_mode))
+      result.kind = FileKind::kDirectory;
+    else if (S_ISLNK(info.st_mode))
+      result.kind = FileKind::kLink;
+    else
+      result.kind = FileKind::kOther;
+    result.size = static_cast<uint64_t>(info.st_size);
+    result.modified = static_cast<int64_t>(info.st_mtime);
+    return result;
+  }
+
+  Result<uint64_t> FreeSpace(const std::string& path) override {
+    struct statvfs info;
+    if (::statvfs(path.c_str(), &info) != 0) return PosixError(path, errno);
+    return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+  }
+
+  Result<std::vector<std::string>> List(const std::string& path) override {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return PosixError(path, errno);
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    return names;
+  }
+
+  // Nothing on POSIX keeps a file from being unlinked.
+  Status RemoveLater(const std::string& path) override { return RemoveFile(path); }
+};
+
+}  // namespace
+
+FileSystem& SystemFileSystem() {
+  static PosixFileSystem instance;
+  return instance;
+}
+
+}  // namespace unzip

@@ -1,0 +1,55 @@
+#pragma once
+// The plan of one extraction, kept on disk in the destination while files
+// are staged and put in place, so that a run killed at any moment can be
+// finished by the next one: before the last rename it is rolled back, after
+// it the leftovers are removed. Nothing of it remains after a clean run.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+#include "file_system.h"
+
+namespace unzip {
+
+inline constexpr std::string_view kJournalName = ".nimbal-unzip.journal";
+
+enum class JournalPhase { kStaging, kCommitting, kCommitted };
+
+struct PlannedFile {
+  std::string final_path;  // all three relative to the destination
+  std::string temp_path;
+  std::string backup_path;
+  bool replaces = false;  // an existing file is moved to backup_path first
+};
+
+struct Plan {
+  JournalPhase phase = JournalPhase::kStaging;
+  std::vector<std::string> folders;  // created by this run, parents first
+  std::vector<PlannedFile> files;
+  // Replaced files that could not be removed yet (in use): retried by every
+  // later run into this destination.
+  std::vector<std::string> leftovers;
+};
+
+std::string EncodePlan(const Plan& plan);
+std::optional<Plan> DecodePlan(std::string_view text);
+
+std::string JoinPath(std::string_view root, std::string_view relative);
+
+// Writes the journal atomically (a new file synced, then renamed in place).
+Status WriteJournal(FileSystem& fs, const std::string& root, const Plan& plan);
+
+// Brings the destination back to a clean state from `plan` (old files
+// before the commit point, new ones after it) and removes the journal.
+// Keeps the journal when a step fails, so that a later run can finish.
+// Leftovers that still cannot be removed are returned (and kept in the
+// journal), not counted as a failure.
+Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root, const Plan& plan);
+
+// Finishes what a killed run left in `root` (nothing when no journal is
+// there); returns the leftovers a new plan must carry on.
+Result<std::vector<std::string>> RecoverDestination(FileSystem& fs, const std::string& root);
+
+}  // namespace unzip

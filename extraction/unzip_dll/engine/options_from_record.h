@@ -1,0 +1,19 @@
+#pragma once
+// The caller's records, checked and turned into our own options.
+#include "error.h"
+#include "options.h"
+#include "unzip32.h"
+
+namespace unzip {
+
+// kArguments for a null record, a count below 0 or above 100, a count
+// above 0 with a null list or a null name in it, or no archive path.
+Result<ExtractOptions> OptionsFromRecords(int32_t include_count, const UnzipNameList* include,
+                                          int32_t exclude_count, const UnzipNameList* exclude,
+                                          const UnzipOptionRecord* options);
+
+// A folder path in our form: '/' separators (also for '\' on Windows), no
+// trailing separator, "." when empty.
+std::string NormalizeFolder(std::string folder);
+
+}  // namespace unzip

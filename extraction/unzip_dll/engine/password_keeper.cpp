@@ -1,0 +1,27 @@
+#include "password_keeper.h"
+
+#include "entry_name_safety.h"
+
+namespace unzip {
+
+Result<std::unique_ptr<EntryReader>> PasswordKeeper::Open(const ZipArchive& archive,
+                                                          const ZipEntry& entry) {
+  if (!entry.encrypted() || !last_good_.empty()) {
+    Result<std::unique_ptr<EntryReader>> reader = archive.OpenEntry(entry, last_good_.view());
+    if (reader.ok() || reader.error().kind != ErrorKind::kPassword) return reader;
+  }
+  std::string name = PrintableName(entry.name);
+  while (prompts_ < kPromptsPerArchive) {
+    ++prompts_;
+    Secret password;
+    if (!reporter_.AskPassword(entry.name, password))
+      return Error{ErrorKind::kPassword, "Mot de passe non fourni : " + name};
+    Result<std::unique_ptr<EntryReader>> reader = archive.OpenEntry(entry, password.view());
+    if (reader.ok()) last_good_ = password;
+    if (reader.ok() || reader.error().kind != ErrorKind::kPassword) return reader;
+    reporter_.Refused("Mot de passe incorrect : " + name);
+  }
+  return Error{ErrorKind::kPassword, "Mot de passe incorrect : " + name};
+}
+
+}  // namespace unzip

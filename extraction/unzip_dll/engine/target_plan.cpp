@@ -1,0 +1,102 @@
+#include "target_plan.h"
+
+#include <algorithm>
+#include <map>
+
+#include "name_pattern.h"
+
+namespace unzip {
+namespace {
+
+enum class Kind { kFolder, kFile, kLink };
+
+Kind KindOf(const ZipEntry& entry) {
+  if (entry.is_directory) return Kind::kFolder;
+  return entry.is_symlink ? Kind::kLink : Kind::kFile;
+}
+
+Error Refuse(const std::string& why, const std::string& name) {
+  return {ErrorKind::kUnsafeEntry, "Entrée refusée (" + why + ") : " + PrintableName(name)};
+}
+
+class Occupancy {
+ public:
+  explicit Occupancy(bool case_insensitive) : fold_(case_insensitive) {}
+
+  // Records what a path holds; a second claim is a conflict unless both
+  // are folders.
+  Status Claim(const std::string& relative, Kind kind, const std::string& entry_name) {
+    auto [it, fresh] = taken_.emplace(Key(relative), Slot{kind, relative});
+    if (fresh) return Status::Ok();
+    if (it->second.kind == Kind::kFolder && kind == Kind::kFolder) return Status::Ok();
+    if (it->second.relative != relative)
+      return Refuse("ne diffère que par la casse de " + PrintableName(it->second.relative),
+                    entry_name);
+    if (it->second.kind != Kind::kFolder && kind != Kind::kFolder)
+      return Refuse("en double", entry_name);
+    return Refuse("fichier et dossier à la fois", entry_name);
+  }
+
+ private:
+  struct Slot {
+    Kind kind;
+    std::string relative;
+  };
+  std::string Key(const std::string& relative) const {
+    return fold_ ? FoldCase(relative) : relative;
+  }
+
+  bool fold_;
+  std::map<std::string, Slot> taken_;
+};
+
+Result<Target> MakeTarget(const ZipEntry& entry, const TargetRules& rules) {
+  std::string name = entry.name;
+  if (rules.space_to_underscore) std::replace(name.begin(), name.end(), ' ', '_');
+  Result<std::vector<std::string>> parts = SafeEntryPath(name, rules.names);
+  if (!parts) return parts.error();
+  Target target{&entry, std::move(*parts), {}};
+  if (!rules.honor_directories)
+    target.components.erase(target.components.begin(), target.components.end() - 1);
+  for (const std::string& part : target.components)
+    target.relative += (target.relative.empty() ? "" : "/") + part;
+  return target;
+}
+
+}  // namespace
+
+TargetRules HostTargetRules(const ExtractOptions& options) {
+  TargetRules rules;
+  rules.names = HostNameRules();
+  rules.case_insensitive = NIMBAL_WINDOWS != 0;
+  rules.honor_directories = options.honor_directories;
+  rules.space_to_underscore = options.space_to_underscore;
+  return rules;
+}
+
+Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entries,
+                                        const TargetRules& rules) {
+  std::vector<Target> targets;
+  Occupancy occupancy(rules.case_insensitive);
+  for (const ZipEntry* entry : entries) {
+    if (entry->is_directory && !rules.honor_directories) continue;
+    Result<Target> target = MakeTarget(*entry, rules);
+    if (!target) return target.error();
+    if (Status s = occupancy.Claim(target->relative, KindOf(*entry), entry->name); !s)
+      return s.error();
+    targets.push_back(std::move(*target));
+  }
+  // Folders of every path, once all files and links are known: a path
+  // through a file or a link is refused whatever the order of entries.
+  for (const Target& target : targets) {
+    std::string prefix;
+    for (std::size_t i = 0; i + 1 < target.components.size(); ++i) {
+      prefix += (i ? "/" : "") + target.components[i];
+      if (Status s = occupancy.Claim(prefix, Kind::kFolder, target.entry->name); !s)
+        return s.error();
+    }
+  }
+  return targets;
+}
+
+}  // namespace unzip

@@ -1,0 +1,38 @@
+#pragma once
+// Where each selected entry lands under the destination, decided for the
+// whole archive before anything is written: unsafe names, duplicates (also
+// names differing only in case where the file system ignores case), a file
+// standing where another entry needs a folder, and entries under a link
+// are refused here.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "entry_name_safety.h"
+#include "error.h"
+#include "options.h"
+#include "zip_entry.h"
+
+namespace unzip {
+
+struct Target {
+  const ZipEntry* entry = nullptr;
+  std::vector<std::string> components;  // relative to the destination
+  std::string relative;                 // components joined by '/'
+};
+
+struct TargetRules {
+  NameRules names;
+  bool case_insensitive = false;  // the destination ignores case
+  bool honor_directories = true;
+  bool space_to_underscore = false;
+};
+
+TargetRules HostTargetRules(const ExtractOptions& options);
+
+// Targets in archive order; folder entries are dropped when folders are
+// not honoured.
+Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entries,
+                                        const TargetRules& rules);
+
+}  // namespace unzip

@@ -1,0 +1,139 @@
+#include "transaction.h"
+
+#include <cstdio>
+#include <random>
+
+namespace unzip {
+namespace {
+
+std::string Parent(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string RandomToken() {
+  std::random_device device;
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(device()));
+  return text;
+}
+
+Error InTheWay(const std::string& path, FileKind kind) {
+  if (kind == FileKind::kLink)
+    return {ErrorKind::kUnsafeEntry, "Lien refusé dans la destination : " + path};
+  return {ErrorKind::kWrite, "Un fichier occupe la place d'un dossier : " + path};
+}
+
+}  // namespace
+
+Transaction::Transaction(FileSystem& fs, std::string root)
+    : fs_(fs), root_(std::move(root)), token_(RandomToken()) {}
+
+Transaction::~Transaction() {
+  if (begun_ && !done_) Rollback();
+}
+
+Status Transaction::PlanFolder(const std::vector<std::string>& components) {
+  std::string relative;
+  for (const std::string& part : components) {
+    relative = relative.empty() ? part : relative + "/" + part;
+    if (checked_folders_.count(relative)) continue;
+    Result<FileInfo> info = fs_.Stat(JoinPath(root_, relative));
+    if (!info) return info.error();
+    if (info->kind == FileKind::kMissing)
+      plan_.folders.push_back(relative);
+    else if (info->kind != FileKind::kDirectory)
+      return InTheWay(JoinPath(root_, relative), info->kind);
+    checked_folders_.insert(relative);
+  }
+  return Status::Ok();
+}
+
+Result<FileInfo> Transaction::Inspect(const std::string& relative) {
+  return fs_.Stat(JoinPath(root_, relative));
+}
+
+std::string Transaction::TempName(const std::string& relative, std::size_t index,
+                                  const char* suffix) const {
+  std::string folder = Parent(relative);
+  std::string name = ".nzu" + token_ + "-" + std::to_string(index) + suffix;
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+std::size_t Transaction::PlanFile(const std::string& relative, bool replaces) {
+  std::size_t index = plan_.files.size();
+  plan_.files.push_back(
+      {relative, TempName(relative, index, ".tmp"), TempName(relative, index, ".old"), replaces});
+  return index;
+}
+
+std::string Transaction::TempPath(std::size_t index) const {
+  return JoinPath(root_, plan_.files[index].temp_path);
+}
+std::string Transaction::FinalPath(std::size_t index) const {
+  return JoinPath(root_, plan_.files[index].final_path);
+}
+
+Status Transaction::MakeRoot() {
+  std::vector<std::string> missing;
+  for (std::string path = root_; !path.empty() && path != "/"; path = Parent(path)) {
+    Result<FileInfo> info = fs_.Stat(path);
+    if (!info) return info.error();
+    if (info->kind == FileKind::kDirectory) break;
+    if (info->kind != FileKind::kMissing) return InTheWay(path, info->kind);
+    missing.push_back(path);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (Status s = fs_.MakeFolder(*it); !s) return s;
+    created_roots_.push_back(*it);
+  }
+  return Status::Ok();
+}
+
+Status Transaction::Begin() {
+  begun_ = true;
+  if (Status s = MakeRoot(); !s) return s;
+  Result<std::vector<std::string>> leftovers = RecoverDestination(fs_, root_);
+  if (!leftovers) return leftovers.error();
+  plan_.leftovers = std::move(*leftovers);
+  if (Status s = WriteJournal(fs_, root_, plan_); !s) return s;
+  journal_written_ = true;
+  for (const std::string& folder : plan_.folders)
+    if (Status s = fs_.MakeFolder(JoinPath(root_, folder)); !s) return s;
+  return Status::Ok();
+}
+
+Status Transaction::Commit() {
+  plan_.phase = JournalPhase::kCommitting;
+  if (Status s = WriteJournal(fs_, root_, plan_); !s) return s;
+  for (const PlannedFile& file : plan_.files) {
+    std::string final_path = JoinPath(root_, file.final_path);
+    if (file.replaces)
+      if (Status s = fs_.Rename(final_path, JoinPath(root_, file.backup_path)); !s) return s;
+    if (Status s = fs_.Rename(JoinPath(root_, file.temp_path), final_path); !s) return s;
+  }
+  // The committed journal is the commit point: until it is written, a
+  // failure still rolls everything back.
+  plan_.phase = JournalPhase::kCommitted;
+  if (Status s = WriteJournal(fs_, root_, plan_); !s) {
+    plan_.phase = JournalPhase::kCommitting;
+    return s;
+  }
+  // The new files stand: cleanup failures only leave leftovers that the
+  // journal hands to the next run.
+  done_ = true;
+  (void)Unwind(fs_, root_, plan_);
+  return Status::Ok();
+}
+
+void Transaction::Rollback() {
+  done_ = true;
+  // A failed step keeps the journal: the next run finishes the restore.
+  if (journal_written_ && !Unwind(fs_, root_, plan_).ok()) return;
+  for (auto it = created_roots_.rbegin(); it != created_roots_.rend(); ++it)
+    (void)fs_.RemoveFolder(*it);
+}
+
+}  // namespace unzip

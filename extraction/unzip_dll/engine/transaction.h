@@ -1,0 +1,60 @@
+#pragma once
+// All-or-nothing placement of files in a destination. Files are written to
+// temporary files beside their final place; Commit moves what they replace
+// aside, renames them in, and only then removes what was replaced. Any
+// failure before that point puts the destination back as it was, and the
+// journal lets the next run do the same after a kill.
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "file_system.h"
+#include "journal.h"
+
+namespace unzip {
+
+class Transaction {
+ public:
+  // `root` is the destination folder, '/'-separated; it may not exist yet.
+  Transaction(FileSystem& fs, std::string root);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();  // rolls back unless committed
+
+  // Checks the folders of `components` (relative to the root) one by one:
+  // each must be missing or a real folder, never a link. Missing ones are
+  // created by Begin.
+  Status PlanFolder(const std::vector<std::string>& components);
+  // What stands now at a relative path (the link itself for a link).
+  Result<FileInfo> Inspect(const std::string& relative);
+  // Plans a file; its folder must have been planned. Returns its index.
+  std::size_t PlanFile(const std::string& relative, bool replaces);
+
+  // Finishes a killed run, writes the journal and makes the folders.
+  Status Begin();
+  // Where the content of the file planned as `index` is to be written.
+  std::string TempPath(std::size_t index) const;
+  std::string FinalPath(std::size_t index) const;
+  const std::string& root() const { return root_; }
+
+  Status Commit();
+  void Rollback();
+
+ private:
+  Status MakeRoot();
+  std::string TempName(const std::string& relative, std::size_t index, const char* suffix) const;
+
+  FileSystem& fs_;
+  std::string root_;
+  std::string token_;
+  Plan plan_;
+  std::set<std::string> checked_folders_;
+  std::vector<std::string> created_roots_;  // outside the journal's reach
+  bool begun_ = false;
+  bool journal_written_ = false;
+  bool done_ = false;
+};
+
+}  // namespace unzip
