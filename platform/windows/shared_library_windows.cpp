@@ -13,9 +13,21 @@ std::string Describe(const std::wstring& full_path, DWORD error) {
   return ToLibraryText(full_path) + ": error " + std::to_string(error);
 }
 
+// "C:\..." or "\\server\...": anything else would be resolved against the
+// current folder.
+bool IsFullPath(const std::wstring& path) {
+  const bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+  const bool unc = path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\';
+  return drive || unc;
+}
+
 }  // namespace
 
 SharedLibrary SharedLibrary::Load(const std::wstring& full_path) {
+  if (!IsFullPath(full_path)) {
+    throw nimbal::Failure(nimbal::kFileNotFoundFailure, "SharedLibrary",
+                          "not a full path: " + ToLibraryText(full_path));
+  }
   const DWORD attributes = GetFileAttributesW(full_path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     throw nimbal::Failure(nimbal::kFileNotFoundFailure, "SharedLibrary",
