@@ -24,6 +24,13 @@ struct EndRecord {
   std::string comment;
 };
 
+bool SignatureAt(std::span<const uint8_t> bytes, size_t at, uint32_t signature) {
+  for (size_t k = 0; k < 4; ++k) {
+    if (bytes[at + k] != static_cast<uint8_t>(signature >> (8 * k))) return false;
+  }
+  return true;
+}
+
 Error NotZip(const InputFile& file) {
   return Error{ErrorKind::kFormat, "Ce n'est pas une archive ZIP : " + PathText(file.path())};
 }
@@ -38,8 +45,8 @@ Result<EndRecord> ReadEndRecord(const InputFile& file) {
   uint64_t tail_start = file.size() - tail;
   if (Status read = file.ReadExactlyAt(tail_start, bytes); !read) return read.error();
   for (size_t i = tail - kEndLength + 1; i-- > 0;) {
-    ByteReader record(std::span<const uint8_t>(bytes).subspan(i));
-    if (record.U32() != kEndSignature) continue;
+    if (!SignatureAt(bytes, i, kEndSignature)) continue;
+    ByteReader record(std::span<const uint8_t>(bytes).subspan(i + 4));
     EndRecord end;
     end.offset = tail_start + i;
     end.disk = record.U16();

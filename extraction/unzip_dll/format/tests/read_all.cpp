@@ -38,6 +38,9 @@ const ZipEntry* FindEntry(const ZipArchive& archive, std::string_view name) {
 
 std::filesystem::path WriteTempFile(const std::string& name, std::string_view bytes) {
   auto path = std::filesystem::temp_directory_path() / ("unzip_format_" + name);
+  // A fresh file rather than a truncated one: file systems flush a file
+  // replaced by truncation when it is closed, which is slow.
+  std::filesystem::remove(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
