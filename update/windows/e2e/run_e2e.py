@@ -1,0 +1,433 @@
+#!/usr/bin/env python3
+"""The installer end to end under wine64, on a private Xvfb display.
+
+Each case builds a fresh installation folder (a name with a space in it)
+holding the real Tarvo_Nimbal_Unzip.exe and unzip32.dll and a stub
+Tarvo_Nimbal.exe that records how it was started, and an update archive.
+The probe starts the installer with an exact Windows command line, as a
+shell would. The boxes are read on screen (titles and texts through
+WM_GETTEXT by the probe, the icon's colour from a screenshot) and answered
+with key presses sent by xdotool to the X server. Afterwards the case
+checks the boxes seen, in order, the extracted files and the stub's start.
+
+A screenshot of the banner with the closing-request box is kept in the
+work folder as banner-closing-request.png.
+"""
+import argparse
+import fcntl
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import zipfile
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+SCREEN = (1280, 1024)
+
+CAPTION = "Tools Ostrel Animateur"
+APP_TITLE = "Tarvo_Nimbal_Unzip"
+CLOSING = ("Veuillez vous assurer que le Nimbal est fermé avant d'installer "
+           "la mise-à-jour.")
+NOT_FOUND = "Fichier à dézipper non trouvé:\r\n\r\n"
+FAILED = ("La mise-à-jour a échoué. Veuillez dézipper manuellement le fichier "
+          "suivant:\r\n\r\n{archive}\r\n\r\nDans le dossier: {folder}")
+SUCCESS = ("La mise-à-jour est en place. Le Nimbal va être relancé.\r\n\r\n"
+           "Nombre de fichiers extraits: {count}")
+ERROR = "La décompression de la mise-à-pour a échoué."
+PROMPT = "Saisissez le mot de passe"
+
+BOX_TIMEOUT = 30  # seconds for the next box, or the end of the run
+GONE_TIMEOUT = 10  # seconds for an answered box to go away
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Desktop:
+    """Xvfb, a wine prefix of our own, and the probe that looks into it."""
+
+    def __init__(self, work, probe):
+        self.work = work
+        self.probe = probe
+        self.xvfb = None
+        self.env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        WINEPREFIX=os.path.join(work, "wineprefix"))
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0",
+             "%dx%dx24" % SCREEN],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            self.env["DISPLAY"] = ":" + display.readline().strip()
+        try:
+            self.prepare_prefix()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop_programs()
+        self.xvfb.terminate()
+        self.xvfb.wait(timeout=10)
+
+    def prepare_prefix(self):
+        prefix = self.env["WINEPREFIX"]
+        with open(prefix + ".lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if not os.path.exists(os.path.join(prefix, "system.reg")):
+                # wineboot's status says little; the registry it leaves says it all.
+                subprocess.run([WINE, "wineboot", "--init"], env=self.env, check=False,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                subprocess.run([WINESERVER, "-w"], env=self.env, check=True)
+                if not os.path.exists(os.path.join(prefix, "system.reg")):
+                    raise OSError("cannot create the wine prefix " + prefix)
+
+    def stop_programs(self):
+        """Ends every program of our private prefix."""
+        subprocess.run([WINESERVER, "-k"], env=self.env, check=False)
+        subprocess.run([WINESERVER, "-w"], env=self.env, check=False)
+
+    def run_probe(self, *args):
+        done = subprocess.run([WINE, self.probe] + list(args), env=self.env, check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        return [json.loads(line) for line in done.stdout.decode("ascii").splitlines() if line]
+
+    def launch(self, command_line_file):
+        return subprocess.Popen([WINE, self.probe, "launch", windows_path(command_line_file)],
+                                env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + list(args), env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def screenshot(self, png_path=None):
+        """The screen as (width, height, RGB bytes); also saved when asked."""
+        xwd = subprocess.run(["xwd", "-root", "-silent"], env=self.env, check=True,
+                             stdout=subprocess.PIPE).stdout
+        if png_path:
+            subprocess.run(["convert", "xwd:-", png_path], input=xwd, check=True)
+        rgb = subprocess.run(["convert", "xwd:-", "-depth", "8", "rgb:-"], input=xwd,
+                             check=True, stdout=subprocess.PIPE).stdout
+        if len(rgb) != SCREEN[0] * SCREEN[1] * 3:
+            raise ValueError("unexpected screenshot size %d" % len(rgb))
+        return SCREEN[0], SCREEN[1], rgb
+
+
+def icon_colour(screen, rect):
+    """'information' (blue), 'error' (red) or 'none' for a box's icon area."""
+    width, _, pixels = screen
+    totals = [0, 0, 0]
+    for y in range(rect[1], rect[3]):
+        for x in range(rect[0], rect[2]):
+            at = (y * width + x) * 3
+            for channel in range(3):
+                totals[channel] += pixels[at + channel]
+    red, green, blue = totals
+    if blue > red * 1.3 and blue > green:
+        return "information"
+    if red > blue * 1.3 and red > green * 1.3:
+        return "error"
+    return "none"
+
+
+def describe_box(window, screen):
+    """Title, text, icon and whether it is our password prompt."""
+    children = window["children"]
+    texts = [c["title"] for c in children if c["class"].lower() == "static" and c["id"] == 0xFFFF]
+    icons = [c for c in children if c["class"].lower() == "static" and (c["style"] & 0x1F) == 3]
+    edits = [c for c in children if c["class"].lower() == "edit"]
+    statics = [c["title"] for c in children if c["class"].lower() == "static" and c["title"]]
+    return {
+        "title": window["title"],
+        "text": texts[0] if texts else (statics[0] if statics else ""),
+        "icon": icon_colour(screen, icons[0]["rect"]) if icons else "none",
+        "password": bool(edits) and all(e["style"] & 0x20 for e in edits),  # ES_PASSWORD
+    }
+
+
+class Case:
+    """One run of the installer in its own installation folder."""
+
+    def __init__(self, name, root, installer_files):
+        self.name = name
+        self.folder = os.path.join(root, name)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        self.install = os.path.join(self.folder, "Nimbal app")
+        os.makedirs(self.install)
+        for source, target in installer_files:
+            shutil.copyfile(source, os.path.join(self.install, target))
+        self.stub_record = os.path.join(self.install, "Tarvo_Nimbal.exe.started")
+        self.failures = []
+
+    def path(self, relative):
+        return os.path.join(self.folder, relative)
+
+    def target_folder(self):
+        return windows_path(self.install) + "\\"
+
+    def check(self, condition, message):
+        if not condition:
+            self.failures.append("%s: %s" % (self.name, message))
+
+    def check_equal(self, seen, expected, what):
+        self.check(seen == expected, "%s: expected %r, saw %r" % (what, expected, seen))
+
+    def run(self, desktop, argument_text, answer, on_box=None):
+        """Starts the installer with `argument_text` after its quoted path;
+        `answer(box)` gives the keys for each box. Returns the boxes seen."""
+        command_file = self.path("command line.txt")
+        with open(command_file, "w", encoding="utf-8", newline="") as out:
+            out.write('"%s" %s' % (windows_path(os.path.join(self.install,
+                                                              "Tarvo_Nimbal_Unzip.exe")),
+                                   argument_text))
+        launcher = desktop.launch(command_file)
+        boxes = []
+        try:
+            while True:
+                window = self.next_box(desktop, launcher)
+                if window is None:
+                    break
+                time.sleep(0.3)  # painted before it is photographed
+                screen = desktop.screenshot()
+                box = describe_box(window, screen)
+                boxes.append(box)
+                print("  %s box: %r %r (%s icon)" % (self.name, box["title"], box["text"],
+                                                    box["icon"]), flush=True)
+                if on_box:
+                    on_box(desktop, box, len(boxes))
+                self.answer(desktop, window, answer(box))
+        finally:
+            if launcher.poll() is None:
+                # A run left hanging must not leave its boxes to the next case.
+                self.check(False, "the installer had to be stopped")
+                desktop.stop_programs()
+                launcher.kill()
+            launcher.wait()
+        return boxes
+
+    def next_box(self, desktop, launcher):
+        deadline = time.time() + BOX_TIMEOUT
+        while time.time() < deadline:
+            if launcher.poll() is not None:
+                return None
+            for window in desktop.run_probe("windows"):
+                if window["class"] == "#32770":
+                    return window
+            time.sleep(0.2)
+        self.check(False, "no box and no end within %d s" % BOX_TIMEOUT)
+        return None
+
+    def answer(self, desktop, window, keys):
+        left, top, right, bottom = window["rect"]
+        # The key goes to the window under the pointer (no window manager).
+        desktop.xdotool("mousemove", str((left + right) // 2), str((top + bottom) // 2))
+        for key in keys:
+            if key.startswith("type:"):
+                desktop.xdotool("type", "--delay", "40", key[len("type:"):])
+            else:
+                desktop.xdotool("key", key)
+        deadline = time.time() + GONE_TIMEOUT
+        while time.time() < deadline:
+            if all(w["handle"] != window["handle"] for w in desktop.run_probe("windows")):
+                return
+            time.sleep(0.2)
+        self.check(False, "box %r still open after %s" % (window["title"], keys))
+
+    def check_boxes(self, boxes, expected):
+        """`expected`: (title, text, icon) per box, in order."""
+        seen = [(b["title"], b["text"], b["icon"]) for b in boxes]
+        self.check_equal(seen, expected, "boxes")
+
+    def check_stub(self, started):
+        if not started:
+            self.check(not os.path.exists(self.stub_record), "the main application was started")
+            return
+        record = {}
+        if os.path.exists(self.stub_record):
+            with open(self.stub_record, encoding="utf-8") as lines:
+                record = dict(line.rstrip("\n").split("=", 1) for line in lines if "=" in line)
+        self.check_equal(record.get("command_line"),
+                         '"%sTarvo_Nimbal.exe"' % self.target_folder(), "stub command line")
+        self.check_equal(record.get("uses_show_window"), "1", "STARTF_USESHOWWINDOW")
+        self.check_equal(record.get("show_window"), "3", "show state (SW_SHOWMAXIMIZED)")
+
+    def check_files(self, expected):
+        for relative, content in expected.items():
+            path = os.path.join(self.install, relative)
+            if not os.path.isfile(path):
+                self.check(False, "not extracted: " + relative)
+                continue
+            with open(path, "rb") as data:
+                self.check(data.read() == content, "wrong content: " + relative)
+
+
+def press_return(_box):
+    return ["Return"]
+
+
+def make_zip(path, members):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, content in members.items():
+            archive.writestr(name, content)
+
+
+def check_banner(case, desktop):
+    """The banner as it stands while a box is open."""
+    banners = [w for w in desktop.run_probe("windows") if w["class"] == "NimbalBanner"]
+    if not banners:
+        case.check(False, "no visible banner")
+        return
+    banner = banners[0]
+    left, top, right, bottom = banner["rect"]
+    # 7875 x 405 twips at 96 dpi, moved to ((screen - width) / 2, 0) in twips.
+    expected_left = int((SCREEN[0] * 15 / 2 - 7875 / 2) / 15 + 0.5)
+    case.check_equal([left, top, right - left, bottom - top], [expected_left, 0, 525, 27],
+                     "banner position and size")
+    case.check_equal(banner["client"], [525, 27], "banner client area")
+    case.check_equal(banner["title"], CAPTION, "banner caption")
+    case.check(banner["style"] & 0x80000000 and not banner["style"] & 0x00C40000,
+               "banner is a popup without caption or frame")
+    case.check(banner["exstyle"] & 0x80, "banner is a tool window (no taskbar button)")
+    labels = banner["children"]
+    case.check_equal([c["title"] for c in labels], ["Mise-à-jour du Nimbal"], "banner label")
+    if labels:
+        case.check_equal(labels[0]["rect"][0:2], [left + 154, 0], "label at 2310, 0 twips")
+
+
+def case_success(desktop, case, args):
+    """Archive path with spaces, unquoted; Escape dismisses the closing box."""
+    make_zip(case.path("maj 1.zip"), {
+        "lisezmoi.txt": b"nouvelle version\r\n",
+        "data/config.ini": b"[nimbal]\r\nversion=2\r\n",
+        "data/sous dossier/vide.bin": b"\x00\x01\x02",
+    })
+    with open(os.path.join(case.install, "lisezmoi.txt"), "wb") as old:
+        old.write(b"ancienne version\r\n")
+    archive = windows_path(case.path("maj 1.zip"))
+
+    def look(desktop_, box, number):
+        if number == 1:
+            desktop_.screenshot(os.path.join(args.work, "banner-closing-request.png"))
+            check_banner(case, desktop_)
+
+    boxes = case.run(desktop, archive,
+                     lambda box: ["Escape"] if box["text"] == CLOSING else ["Return"], look)
+    case.check_boxes(boxes, [(CAPTION, CLOSING, "information"),
+                             (CAPTION, SUCCESS.format(count=3), "information")])
+    case.check_files({"lisezmoi.txt": b"nouvelle version\r\n",
+                      "data/config.ini": b"[nimbal]\r\nversion=2\r\n",
+                      "data/sous dossier/vide.bin": b"\x00\x01\x02"})
+    case.check_stub(started=True)
+
+
+def case_not_found(desktop, case, _args):
+    archive = windows_path(case.path("absente.zip"))
+    boxes = case.run(desktop, archive, press_return)
+    case.check_boxes(boxes, [(CAPTION, NOT_FOUND + archive, "information")])
+    case.check_stub(started=False)
+
+
+def case_damaged(desktop, case, _args):
+    """Not a ZIP file: the library's message, then the failure report."""
+    with open(case.path("maj.zip"), "wb") as damaged:
+        damaged.write(b"PK\x03\x04 ceci n'est pas une archive" * 8)
+    archive = windows_path(case.path("maj.zip"))
+    boxes = case.run(desktop, archive, press_return)
+    # The library's own message is its business: only the box is checked.
+    message = boxes[1]["text"] if len(boxes) > 1 else ""
+    case.check_boxes(boxes, [
+        (CAPTION, CLOSING, "information"),
+        (APP_TITLE, message, "none"),
+        (CAPTION, FAILED.format(archive=archive, folder=case.target_folder()), "information"),
+    ])
+    case.check_stub(started=False)
+
+
+def case_password(desktop, case, _args):
+    """An encrypted archive: our prompt takes the password typed."""
+    source = case.path("source")
+    os.makedirs(source)
+    with open(os.path.join(source, "secret.txt"), "wb") as secret:
+        secret.write(b"contenu chiffre\r\n")
+    subprocess.run(["7zz", "a", "-tzip", "-mem=ZipCrypto", "-pnimbal", case.path("maj.zip"),
+                    "secret.txt"], cwd=source, check=True, stdout=subprocess.DEVNULL)
+    archive = windows_path(case.path("maj.zip"))
+    prompts = []
+
+    def answer(box):
+        if box["password"]:
+            prompts.append(box)
+            return ["type:nimbal", "Return"]
+        return ["Return"]
+
+    boxes = case.run(desktop, archive, answer)
+    case.check_boxes([b for b in boxes if not b["password"]], [
+        (CAPTION, CLOSING, "information"),
+        (CAPTION, SUCCESS.format(count=1), "information"),
+    ])
+    case.check_equal([(p["title"], p["text"]) for p in prompts], [(APP_TITLE, PROMPT)],
+                     "password prompts")
+    case.check_files({"secret.txt": b"contenu chiffre\r\n"})
+    case.check_stub(started=True)
+
+
+def case_quoted(desktop, case, _args):
+    """Quotes stay part of the path; no file name can hold them."""
+    make_zip(case.path("maj.zip"), {"a.txt": b"a"})
+    boxes = case.run(desktop, '"%s"' % windows_path(case.path("maj.zip")), press_return)
+    case.check_boxes(boxes, [(CAPTION, ERROR, "error")])
+    case.check_stub(started=False)
+
+
+def case_blank(desktop, case, _args):
+    """Only spaces after the program: nothing is shown, nothing started."""
+    boxes = case.run(desktop, "    ", press_return)
+    case.check_boxes(boxes, [])
+    case.check_stub(started=False)
+
+
+CASES = [case_success, case_not_found, case_damaged, case_password, case_quoted, case_blank]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    for option in ("installer", "library", "stub", "probe", "work"):
+        parser.add_argument("--" + option, required=True)
+    parser.add_argument("--only", help="run the cases whose name contains this text")
+    args = parser.parse_args()
+    for option in ("installer", "library", "stub", "probe", "work"):
+        setattr(args, option, os.path.abspath(getattr(args, option)))
+    os.makedirs(args.work, exist_ok=True)
+    installer_files = [(args.installer, "Tarvo_Nimbal_Unzip.exe"),
+                       (args.library, "unzip32.dll"), (args.stub, "Tarvo_Nimbal.exe")]
+    failures = []
+    with Desktop(args.work, args.probe) as desktop:
+        for run_case in CASES:
+            name = run_case.__name__[len("case_"):]
+            if args.only and args.only not in name:
+                continue
+            started = time.time()
+            case = Case(name, os.path.join(args.work, "cases"), installer_files)
+            try:
+                run_case(desktop, case, args)
+            except (subprocess.SubprocessError, OSError, ValueError) as error:
+                case.check(False, "stopped: %r" % error)
+            status = "ok" if not case.failures else "FAILED"
+            print("%-10s %-6s %.1f s" % (name, status, time.time() - started), flush=True)
+            failures += case.failures
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
