@@ -30,17 +30,18 @@ std::string ForTerminal(std::wstring_view text) {
   return out;
 }
 
-// Echo off for the life of the object.
+// Echo off for the life of the object. Typed-ahead input is kept: the
+// answer may already be waiting when the prompt shows.
 class EchoOff {
  public:
   EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
     if (!active_) return;
     termios quiet = saved_;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   }
   ~EchoOff() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
@@ -71,14 +72,15 @@ class PosixConsole final : public Console {
   bool InputIsTerminal() const override { return isatty(STDIN_FILENO) == 1; }
 
   std::optional<std::wstring> ReadLine(std::wstring_view prompt, bool masked) override {
-    Put(stderr, ForTerminal(prompt));
     std::string line;
     bool got;
     if (masked) {
-      EchoOff echo_off;
+      EchoOff echo_off;  // before the prompt, so no typed character shows
+      Put(stderr, ForTerminal(prompt));
       got = static_cast<bool>(std::getline(std::cin, line));
       Put(stderr, "\n");
     } else {
+      Put(stderr, ForTerminal(prompt));
       got = static_cast<bool>(std::getline(std::cin, line));
     }
     if (!got) return std::nullopt;

@@ -62,10 +62,11 @@ class WindowsConsole final : public Console {
   std::optional<std::wstring> ReadLine(std::wstring_view prompt, bool masked) override {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (!IsConsole(input)) return std::nullopt;
-    Put(STD_ERROR_HANDLE, prompt);
     DWORD saved = 0;
     GetConsoleMode(input, &saved);
+    // Echo off before the prompt, so that no typed character shows.
     if (masked) SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    Put(STD_ERROR_HANDLE, prompt);
     std::wstring line;
     const bool got = ReadWholeLine(input, line);
     SetConsoleMode(input, saved);

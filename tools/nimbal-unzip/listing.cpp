@@ -32,9 +32,4 @@ std::wstring ListingLine(const ListingEntry& entry) {
   return Widen(numbers) + method + Widen(crc) + (entry.encrypted ? L"*" : L"") + entry.name + L"\n";
 }
 
-std::wstring ListingFooter(uint64_t entries, uint64_t bytes) {
-  return std::to_wstring(entries) + (entries == 1 ? L" entrée, " : L" entrées, ") +
-         std::to_wstring(bytes) + L" octets\n";
-}
-
 }  // namespace nimbal_unzip

@@ -1,6 +1,6 @@
 #pragma once
 // The lines --list prints: one per entry the library hands to the listing
-// callback, under a header, with a total at the end.
+// callback, under a header (the library prints the count after them).
 #include <cstdint>
 #include <string>
 
@@ -21,6 +21,5 @@ std::wstring ListingHeader();
 // E.g. "    1234      567   54%  2023-03-05 09:07  Deflated  0badcafe  *dir/name"
 // ('*' before the name of an encrypted entry). Ends with a line end.
 std::wstring ListingLine(const ListingEntry& entry);
-std::wstring ListingFooter(uint64_t entries, uint64_t bytes);
 
 }  // namespace nimbal_unzip

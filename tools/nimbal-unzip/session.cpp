@@ -97,7 +97,6 @@ UnzipCallbackRecord Session::TotalsCallbacks() {
 void Session::Finish() {
   if (progress_shown_) console_.ShowProgress(L"");
   progress_shown_ = false;
-  if (listed_entries_ > 0) console_.Write(ListingFooter(listed_entries_, listed_bytes_));
 }
 
 void Session::OnPrint(const char* text, int32_t length) {
@@ -131,8 +130,11 @@ std::optional<std::wstring> Session::AskPassword(const char* entry_name) {
   if (progress_shown_) console_.ShowProgress(L"");
   std::optional<std::wstring> typed = console_.ReadLine(
       L"Mot de passe pour « " + Decoded(entry_name, UNZIP_SHORT_BUFFER_SIZE) + L" » : ", true);
-  if (typed && Blank(*typed)) Wipe(*typed);
-  if (typed && typed->empty()) typed.reset();
+  if (!typed) return std::nullopt;
+  if (Blank(*typed)) {
+    Wipe(*typed);
+    return std::nullopt;
+  }
   return typed;
 }
 
@@ -170,7 +172,6 @@ void Session::OnListing(const ListingEntry& entry) {
   if (listed_entries_ == 0) console_.Write(ListingHeader());
   console_.Write(ListingLine(entry));
   ++listed_entries_;
-  listed_bytes_ += entry.uncompressed_size;
 }
 
 int32_t Session::OnService(const char*, uint32_t size) {

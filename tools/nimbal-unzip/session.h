@@ -43,9 +43,6 @@ class Session {
   void OnListing(const ListingEntry& entry);
   int32_t OnService(const char* entry_name, uint32_t size);
 
-  uint64_t ListedEntries() const { return listed_entries_; }
-  uint64_t ListedBytes() const { return listed_bytes_; }
-
  private:
   std::optional<std::wstring> AskPassword(const char* entry_name);
   void Redraw();
@@ -56,8 +53,7 @@ class Session {
   bool collecting_totals_ = false;
   bool progress_shown_ = false;
   std::string last_password_entry_;  // the file's password was given for it
-  uint64_t listed_entries_ = 0;
-  uint64_t listed_bytes_ = 0;
+  uint64_t listed_entries_ = 0;      // the header is due before the first
 };
 
 }  // namespace nimbal_unzip

@@ -179,7 +179,7 @@ TEST(SessionProgress, CtrlCAbortsAtTheNextFile) {
   EXPECT_FALSE(console.err.empty());
 }
 
-TEST(SessionListing, PrintsAHeaderLinesAndATotal) {
+TEST(SessionListing, PrintsAHeaderAndALinePerEntry) {
   FakeConsole console;
   Session session(console, {});
   UnzipCallbackRecord callbacks = session.Callbacks();
@@ -190,8 +190,7 @@ TEST(SessionListing, PrintsAHeaderLinesAndATotal) {
   const std::wstring expected =
       L"  Taille   Compr.  Taux  Date       Heure  Méthode   CRC-32    Nom\n"
       L"    1234      567   54%  2023-03-05 09:07  Deflated  0badcafe  dir/a.txt\n"
-      L"      10       30    0%  1999-12-31 23:59  Deflated  00000001  *s.bin\n"
-      L"2 entrées, 1244 octets\n";
+      L"      10       30    0%  1999-12-31 23:59  Deflated  00000001  *s.bin\n";
   EXPECT_EQ(console.out, expected);
 }
 
