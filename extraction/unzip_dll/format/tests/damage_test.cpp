@@ -25,6 +25,20 @@ std::vector<std::string> ReadAllEntries(const ZipArchive& archive) {
   return data;
 }
 
+// The damaged archive opens and reads as the original, or fails.
+void ExpectCaughtOrHarmless(const std::filesystem::path& path,
+                            const std::vector<std::string>& expected, const std::string& where) {
+  auto archive = ZipArchive::Open(path);
+  if (!archive) return;
+  ASSERT_EQ(archive->entries().size(), expected.size()) << where;
+  std::vector<std::string> got = ReadAllEntries(*archive);
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] != "<failed>") {
+      EXPECT_EQ(got[i], expected[i]) << where << " entry " << i;
+    }
+  }
+}
+
 // Every single-byte change of a good archive either fails somewhere or
 // leaves every entry's data as it was: the checks leave no way through.
 TEST(DamageTest, EveryFlippedByteIsCaughtOrHarmless) {
@@ -33,19 +47,12 @@ TEST(DamageTest, EveryFlippedByteIsCaughtOrHarmless) {
     auto original = ZipArchive::Open(Fixture(name));
     ASSERT_TRUE(original);
     std::vector<std::string> expected = ReadAllEntries(*original);
+    auto path = testing::WriteTempFile("flipped.zip", good);
     for (size_t at = 0; at < good.size(); ++at) {
       for (uint8_t mask : {0x01, 0xff}) {
-        std::string bad = good;
-        bad[at] = static_cast<char>(bad[at] ^ mask);
-        auto archive = ZipArchive::Open(testing::WriteTempFile("flipped.zip", bad));
-        if (!archive) continue;
-        ASSERT_EQ(archive->entries().size(), expected.size()) << name << " byte " << at;
-        std::vector<std::string> got = ReadAllEntries(*archive);
-        for (size_t i = 0; i < got.size(); ++i) {
-          if (got[i] != "<failed>") {
-            EXPECT_EQ(got[i], expected[i]) << name << " byte " << at << " entry " << i;
-          }
-        }
+        testing::PatchFileByte(path, at, static_cast<char>(good[at] ^ mask));
+        ExpectCaughtOrHarmless(path, expected, std::string(name) + " byte " + std::to_string(at));
+        testing::PatchFileByte(path, at, good[at]);
       }
     }
   }

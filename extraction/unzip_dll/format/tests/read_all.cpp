@@ -46,6 +46,13 @@ std::filesystem::path WriteTempFile(const std::string& name, std::string_view by
   return path;
 }
 
+void PatchFileByte(const std::filesystem::path& path, uint64_t offset, char byte) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.put(byte);
+  ASSERT_TRUE(file.good()) << path;
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
