@@ -79,6 +79,16 @@ TEST(EntryFieldsTest, Zip64FieldsAndBaseOffset) {
   }
 }
 
+// The archive sits after a 4 GiB hole: offsets need their 64 bits.
+TEST(EntryFieldsTest, OffsetsBeyondFourGibibytes) {
+  auto archive = ZipArchive::Open(Fixture("zip64_far.zip"));
+  ASSERT_TRUE(archive) << archive.error().message;
+  EXPECT_EQ(archive->base_offset(), 0u);
+  for (const ZipEntry& entry : archive->entries()) {
+    EXPECT_GT(entry.local_header_offset, uint64_t{4} << 30) << entry.name;
+  }
+}
+
 TEST(EntryFieldsTest, ArchiveComment) {
   auto archive = ZipArchive::Open(Fixture("prefix_junk.zip"));
   ASSERT_TRUE(archive) << archive.error().message;

@@ -58,10 +58,11 @@ class RawZip:
     def add(self, *args, **kw):
         self.entries.append(Entry(*args, **kw))
 
-    def build(self, prefix=b"", junk=b"", comment=b"", zip64_end=False):
+    def build(self, prefix=b"", junk=b"", comment=b"", zip64_end=False, start=0):
+        """`start`: where the archive will sit in its file, offsets included."""
         body, central = bytearray(prefix), bytearray()
         for e in self.entries:
-            offset, packed = len(body) - len(prefix), e.packed()
+            offset, packed = start + len(body) - len(prefix), e.packed()
             crc = zlib.crc32(e.data)
             usize = e.declared_size if e.declared_size is not None else len(e.data)
             body += self.local(e, crc, len(packed), usize) + packed
@@ -69,16 +70,16 @@ class RawZip:
             if e.local_offset is not None:
                 offset = e.local_offset
             central += self.central(e, crc, len(packed), usize, offset)
-        start = len(body) - len(prefix)
+        directory = start + len(body) - len(prefix)
         body += central
         if zip64_end:
-            end64 = len(body) - len(prefix)
+            end64 = start + len(body) - len(prefix)
             body += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0,
-                                len(self.entries), len(self.entries), len(central), start)
+                                len(self.entries), len(self.entries), len(central), directory)
             body += struct.pack("<IIQI", 0x07064B50, 0, end64, 1)
             count, size, where = 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF
         else:
-            count, size, where = len(self.entries), len(central), start
+            count, size, where = len(self.entries), len(central), directory
         body += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, size, where,
                             len(comment)) + comment
         return bytes(body + junk)
@@ -129,11 +130,21 @@ class Table:
     def add(self, file, data, expect, entries=(), features="-"):
         with open(os.path.join(self.out_dir, file), "wb") as f:
             f.write(data)
+        self.add_line(file, expect, entries, features)
+
+    def add_line(self, file, expect, entries, features):
         self.lines.append(f"A {file} {expect} - {features}")
         for name, body in entries:
             kind = "dir" if name.endswith("/") else "file"
             sha = hashlib.sha256(body).hexdigest()
             self.lines.append(f"E 0 {kind} {len(body)} {sha} {name}")
+
+    def add_sparse(self, file, start, data, entries, features):
+        """The archive at `start` of its file, after a hole (a sparse file)."""
+        with open(os.path.join(self.out_dir, file), "wb") as f:
+            f.seek(start)
+            f.write(data)
+        self.add_line(file, "ok", entries, features)
 
     def write(self):
         with open(os.path.join(self.out_dir, "table.txt"), "w", encoding="utf-8") as f:
@@ -162,13 +173,13 @@ def descriptors_archive(bad_crc=False):
     return z.build(), entries
 
 
-def zip64_archive(prefix=b""):
+def zip64_archive(prefix=b"", start=0):
     z, entries = RawZip(), []
     for i in range(3):
         data = content(f"z{i}", 1000 * (i + 1))
         z.add(f"z{i}.bin".encode(), data, method=8 if i else 0, zip64=True)
         entries.append((f"z{i}.bin", data))
-    return z.build(prefix=prefix, zip64_end=True), entries
+    return z.build(prefix=prefix, zip64_end=True, start=start), entries
 
 
 def python_archive(prefix=b"", junk=b"", streamed=False):
@@ -268,6 +279,9 @@ def main(out_dir):
     stub = b"#!/bin/sh\necho self-extracting stub\nexit 0\n" + bytes(range(256)) * 4
     data, entries = zip64_archive(prefix=stub)
     t.add("zip64_prefix.zip", data, "ok", entries, "zip64,prefix-data")
+    beyond_4gib = (4 << 30) + 4096
+    data, entries = zip64_archive(start=beyond_4gib)
+    t.add_sparse("zip64_far.zip", beyond_4gib, data, entries, "zip64,large-offsets")
     data, entries = python_archive(prefix=stub, junk=b"trailing junk" * 10)
     t.add("prefix_junk.zip", data, "ok", entries, "prefix-data,trailing-junk")
     data, entries = python_archive(streamed=True)
