@@ -120,11 +120,9 @@ Status WriteJournal(FileSystem& fs, const std::string& root, const Plan& plan) {
   if (written) written = (*file)->Sync();
   Status closed = (*file)->Close();
   if (written && !closed) written = closed;
-  if (!written) {
-    (void)fs.RemoveFile(fresh);
-    return written;
-  }
-  return fs.Rename(fresh, path);
+  if (written) written = fs.Rename(fresh, path);
+  if (!written) (void)fs.RemoveFile(fresh);
+  return written;
 }
 
 Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root, const Plan& plan) {

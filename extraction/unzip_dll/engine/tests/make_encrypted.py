@@ -1,0 +1,26 @@
+#!/usr/bin/env python3
+"""Encrypted archives for the engine's tests, made with 7-Zip:
+make_encrypted.py OUT_DIR"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def main(out_dir):
+    os.makedirs(out_dir, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        for name, data in (("one.txt", b"first secret\n"), ("two.txt", b"second secret\n" * 50)):
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
+        for archive, method in (("zipcrypto.zip", "ZipCrypto"), ("aes256.zip", "AES256")):
+            target = os.path.join(out_dir, archive)
+            if os.path.exists(target):
+                os.remove(target)
+            subprocess.run(["7z", "a", "-tzip", "-bd", "-bso0", "-pSesame-42", "-mem=" + method,
+                            target, "one.txt", "two.txt"], cwd=work, check=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

@@ -1,0 +1,191 @@
+// Hostile archives: names, duplicates, links. Refused before anything is
+// written, with the entry named.
+#include "engine_fixture.h"
+#include "entry_name_safety.h"
+
+namespace unzip::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+struct NameCase {
+  const char* name;
+  bool posix_ok;
+  bool windows_ok;
+};
+
+TEST(EntryNameSafety, RefusesDangerousNamesUnderEachRuleSet) {
+  const NameCase cases[] = {
+      {"a/b/c.txt", true, true},
+      {"./a//b", true, true},
+      {"dir\\file.txt", true, true},
+      {"..file", true, true},
+      {"/etc/passwd", false, false},
+      {"\\windows\\x", false, false},
+      {"\\\\server\\share\\x", false, false},
+      {"//server/share/x", false, false},
+      {"C:/x", false, false},
+      {"c:x", false, false},
+      {"../up", false, false},
+      {"a/../../up", false, false},
+      {"a\\..\\..\\up", false, false},
+      {"a/..", false, false},
+      {"tab\there", false, false},
+      {"bell\x07", false, false},
+      {"del\x7f", false, false},
+      {"", false, false},
+      {"/", false, false},
+      {"./", false, false},
+      {"file.txt:stream", true, false},
+      {"CON", true, false},
+      {"dir/nul.txt", true, false},
+      {"Com3.log", true, false},
+      {"lpt9", true, false},
+      {"aux .txt", true, false},
+      {"com0", true, true},
+      {"console", true, true},
+      {"trailing.", true, false},
+      {"trailing ", true, false},
+      {"dir./x", true, false},
+      {"what?.txt", true, false},
+  };
+  for (const NameCase& c : cases) {
+    Result<std::vector<std::string>> posix = SafeEntryPath(c.name, NameRules{false});
+    Result<std::vector<std::string>> windows = SafeEntryPath(c.name, NameRules{true});
+    EXPECT_EQ(posix.ok(), c.posix_ok) << '"' << c.name << "\" under POSIX rules";
+    EXPECT_EQ(windows.ok(), c.windows_ok) << '"' << c.name << "\" under Windows rules";
+    if (!windows.ok()) {
+      EXPECT_EQ(windows.error().kind, ErrorKind::kUnsafeEntry);
+      EXPECT_NE(windows.error().message.find("refusée"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(SafeEntryPath(std::string_view("a\0b", 3), NameRules{}).ok());
+  EXPECT_EQ(SafeEntryPath("./a//b\\c/", NameRules{}).value(),
+            (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(EntryNameSafety, LinkTargetsMustStayInside) {
+  struct Case {
+    std::vector<std::string> link;
+    const char* target;
+    bool inside;
+  };
+  const Case cases[] = {
+      {{"l"}, "file", true},
+      {{"d", "l"}, "../file", true},
+      {{"d", "e", "l"}, "../../x/y", true},
+      {{"l"}, "../x", false},
+      {{"d", "l"}, "../../x", false},
+      {{"l"}, "/etc/passwd", false},
+      {{"l"}, "C:\\x", false},
+      {{"l"}, "a/../../x", false},
+      {{"d", "l"}, "x/../y", false},  // ".." after a name could climb through a link
+      {{"l"}, "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LinkTargetStaysInside(c.link, c.target), c.inside) << c.target;
+}
+
+TEST_F(EngineTest, HostileNamesRefuseTheWholeArchive) {
+  const NameCase cases[] = {
+      {"/abs.txt", false, false},       {"../up.txt", false, false},
+      {"a/../../up.txt", false, false}, {"a\\..\\..\\up.txt", false, false},
+      {"C:/drive.txt", false, false},   {"\\\\srv\\share\\u.txt", false, false},
+      {"ctl\x01.txt", false, false},    {"stream.txt:ads", true, false},
+      {"dir/AUX.txt", true, false},     {"ends-with-dot.", true, false},
+  };
+  int round = 0;
+  for (const NameCase& c : cases) {
+    bool ok = NIMBAL_WINDOWS ? c.windows_ok : c.posix_ok;
+    std::filesystem::path root = work_ / ("r" + std::to_string(round++));
+    std::filesystem::path dest = root / "p" / "dest";
+    WriteFile(dest / "keep.txt", "old");
+    UnzipCall call(Archive({File("first.txt", "1"), File(c.name, "evil")}), dest);
+    int32_t result = call.Run();
+    if (ok) {
+      EXPECT_EQ(result, UNZIP_OK) << c.name << ": " << call.log.printed;
+      continue;
+    }
+    EXPECT_EQ(result, UNZIP_ERROR_UNSAFE_ENTRY) << c.name;
+    EXPECT_EQ(Snapshot(root),
+              (Files{{"p", "<dir>"}, {"p/dest", "<dir>"}, {"p/dest/keep.txt", "old"}}))
+        << c.name;
+    EXPECT_NE(call.log.printed.find(PrintableName(c.name)), std::string::npos) << call.log.printed;
+    EXPECT_TRUE(call.log.announced.empty()) << "checked before the first byte";
+  }
+}
+
+TEST_F(EngineTest, DuplicatesAndFileFolderClashesAreRefused) {
+  struct Case {
+    std::vector<ZipItem> items;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{File("a.txt", "1"), File("a.txt", "2")}, true},
+      {{File("a.txt", "1"), File("A.txt", "2")}, NIMBAL_WINDOWS != 0},
+      {{File("a", "1"), File("a/b", "2")}, true},
+      {{File("a/b", "2"), File("a", "1")}, true},
+      {{Folder("a/"), Folder("a/"), File("a/b", "1")}, false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    std::filesystem::path dest = work_ / ("d" + std::to_string(round));
+    UnzipCall call(Archive(c.items, "dup" + std::to_string(round++) + ".zip"), dest);
+    int32_t result = call.Run();
+    EXPECT_EQ(result, c.refused ? UNZIP_ERROR_UNSAFE_ENTRY : UNZIP_OK) << call.log.printed;
+    if (c.refused) {
+      EXPECT_TRUE(Snapshot(dest).empty()) << "case " << round - 1;
+    }
+  }
+}
+
+#if !NIMBAL_WINDOWS
+TEST_F(EngineTest, LinksInsideAreMadeAndLinksOutsideRefused) {
+  UnzipCall inside(
+      Archive({File("sub/t.txt", "t"), Symlink("sub/l", "t.txt"), Symlink("up", "sub")}), dest_);
+  ASSERT_EQ(inside.Run(), UNZIP_OK) << inside.log.printed;
+  EXPECT_EQ(
+      Snapshot(dest_),
+      (Files{{"sub", "<dir>"}, {"sub/t.txt", "t"}, {"sub/l", "<link>t.txt"}, {"up", "<link>sub"}}));
+
+  struct Case {
+    std::vector<ZipItem> items;
+  };
+  const Case cases[] = {
+      {{File("a.txt", "1"), Symlink("evil", "../outside")}},
+      {{Symlink("evil", "/etc")}},
+      {{Symlink("d/evil", "../../x")}},
+      {{Symlink("l", "sub"), File("l/x.txt", "through the link")}},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    std::filesystem::path dest = work_ / ("links" + std::to_string(round));
+    UnzipCall call(Archive(c.items, "l" + std::to_string(round++) + ".zip"), dest);
+    EXPECT_EQ(call.Run(), UNZIP_ERROR_UNSAFE_ENTRY) << call.log.printed;
+    EXPECT_TRUE(Snapshot(dest).empty()) << "case " << round - 1;
+  }
+}
+
+TEST_F(EngineTest, NeverWritesThroughALinkAlreadyInTheDestination) {
+  std::filesystem::path outside = work_ / "outside";
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories(dest_);
+  std::filesystem::create_directory_symlink(outside, dest_ / "evil");
+  UnzipCall call(Archive({File("evil/x.txt", "payload")}), dest_);
+  EXPECT_EQ(call.Run(), UNZIP_ERROR_UNSAFE_ENTRY) << call.log.printed;
+  EXPECT_TRUE(Snapshot(outside).empty());
+  EXPECT_EQ(Snapshot(dest_), (Files{{"evil", "<link>" + outside.string()}}));
+}
+#endif
+
+TEST_F(EngineTest, UnsupportedMethodIsNamedAndNothingIsWritten) {
+  ZipItem bzip2 = File("b.txt", "not really bzip2");
+  bzip2.method_id = 12;
+  UnzipCall call(Archive({File("a.txt", "1"), bzip2}), dest_);
+  EXPECT_EQ(call.Run(), UNZIP_ERROR_UNSUPPORTED);
+  EXPECT_NE(call.log.printed.find("b.txt"), std::string::npos) << call.log.printed;
+  EXPECT_FALSE(std::filesystem::exists(dest_));
+}
+
+}  // namespace
+}  // namespace unzip::testing
