@@ -61,12 +61,14 @@ class HostileNames(support.ScenarioCase):
         archive = self.hostile_archive(name)
         work = self.folder("work")
         dest = self.folder("work", "dest")
+        escape = name if name.startswith("/") and not os.path.lexists(name) else None
         status, output = self.tool.extract(archive, dest, cwd=work)
+        if escape and os.path.lexists(escape):
+            os.remove(escape)
+            self.fail("wrote at the absolute path " + escape)
         self.assertEqual(status, support.UNSAFE_ENTRY, output)
         self.assertEqual(os.listdir(dest), [], "wrote into the destination")
         self.assertEqual(os.listdir(work), ["dest"], "wrote beside the destination")
-        if name.startswith("/"):
-            self.assertFalse(os.path.exists(name), "wrote at the absolute path")
         base = os.path.basename(name.replace("\\", "/"))
         shown = re.split(r"[^!-~]", base)[0]  # its first run of printable characters
         if shown and shown != "..":

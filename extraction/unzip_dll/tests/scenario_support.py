@@ -44,8 +44,10 @@ class Tool:
         return self.wine is not None
 
     def host_path(self, path):
-        """A Linux path as the tool sees it (wine maps / to Z:)."""
-        return "Z:" + os.path.abspath(path) if self.windows else os.path.abspath(path)
+        """A Linux path as the tool sees it: wine maps / to Z:, and the
+        path takes Windows separators, as the installer hands them over."""
+        full = os.path.abspath(path)
+        return "Z:" + full.replace("/", "\\") if self.windows else full
 
     def command(self, args, program=None):
         program = program or self.path
