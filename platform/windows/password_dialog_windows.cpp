@@ -30,14 +30,15 @@ class DialogTemplate {
     header.cx = width;
     header.cy = height;
     Append(&header, sizeof(header));
-    Words({0, 0});  // no menu, the standard dialog class
+    Word(0);  // no menu
+    Word(0);  // the standard dialog class
     Text(title);
-    Words({8});
+    Word(8);  // point size of the font
     Text(L"MS Shell Dlg");
   }
 
   void Item(WORD class_atom, WORD id, DWORD style, Box box, const std::wstring& text) {
-    Align();
+    while (bytes_.size() % sizeof(DWORD) != 0) bytes_.push_back(0);
     DLGITEMTEMPLATE item{};
     item.style = style | WS_CHILD | WS_VISIBLE;
     item.x = box.x;
@@ -46,32 +47,27 @@ class DialogTemplate {
     item.cy = box.height;
     item.id = id;
     Append(&item, sizeof(item));
-    Words({0xFFFF, class_atom});
+    Word(0xFFFF);  // a predefined class, by its atom
+    Word(class_atom);
     Text(text);
-    Words({0});  // no creation data
+    Word(0);  // no creation data
     ++items_;
-    std::memcpy(words_.data() + offsetof(DLGTEMPLATE, cdit) / sizeof(WORD), &items_,
-                sizeof(items_));
+    std::memcpy(bytes_.data() + offsetof(DLGTEMPLATE, cdit), &items_, sizeof(items_));
   }
 
-  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
 
  private:
-  void Append(const void* data, size_t bytes) {
-    const auto* begin = static_cast<const WORD*>(data);
-    words_.insert(words_.end(), begin, begin + bytes / sizeof(WORD));
+  void Append(const void* data, size_t size) {
+    const size_t at = bytes_.size();
+    bytes_.resize(at + size);
+    std::memcpy(bytes_.data() + at, data, size);
   }
-  void Words(std::initializer_list<WORD> words) { words_.insert(words_.end(), words); }
-  void Text(const std::wstring& text) {
-    words_.insert(words_.end(), text.begin(), text.end());
-    words_.push_back(0);
-  }
-  void Align() {
-    if (words_.size() % 2 != 0) words_.push_back(0);
-  }
+  void Word(WORD word) { Append(&word, sizeof(word)); }
+  void Text(const std::wstring& text) { Append(text.c_str(), (text.size() + 1) * sizeof(wchar_t)); }
 
-  // std::vector's storage is suitably aligned for the DWORD fields.
-  std::vector<WORD> words_;
+  // Storage from operator new is aligned enough for the DWORD fields.
+  std::vector<BYTE> bytes_;
   WORD items_ = 0;
 };
 

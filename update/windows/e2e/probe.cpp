@@ -1,8 +1,9 @@
 // The end-to-end test's eyes inside the wine prefix. Commands:
 //   probe launch FILE     runs the command line held in FILE (UTF-8) exactly
 //                         as given, waits for it, exits with its exit code
-//   probe windows         one JSON line per visible top-level window, with
-//                         its children's texts (read through WM_GETTEXT)
+//   probe watch           the visible top-level windows and their children's
+//                         texts (read through WM_GETTEXT) as one JSON line,
+//                         again at each change, until it is stopped
 //   probe resources EXE   the icon, manifest and version resources of EXE
 // Output is ASCII JSON: every other character is written as \uXXXX.
 #include <windows.h>
@@ -71,7 +72,8 @@ BOOL CALLBACK AddChild(HWND child, LPARAM list) {
   return TRUE;
 }
 
-BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
+// Appends one JSON object per visible top-level window to the list.
+BOOL CALLBACK AddTopLevel(HWND window, LPARAM list) {
   if (!IsWindowVisible(window)) return TRUE;
   std::vector<HWND> children;
   EnumChildWindows(window, AddChild, reinterpret_cast<LPARAM>(&children));
@@ -81,8 +83,30 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
     if (i != 0) line << ",";
     line << Describe(children[i]) << ",\"id\":" << GetDlgCtrlID(children[i]) << "}";
   }
-  std::printf("%s]}\n", line.str().c_str());
+  line << "]}";
+  reinterpret_cast<std::vector<std::string>*>(list)->push_back(line.str());
   return TRUE;
+}
+
+// Prints the visible windows as one JSON list each time they change.
+[[noreturn]] void Watch() {
+  std::string last;
+  for (;;) {
+    std::vector<std::string> windows;
+    EnumWindows(AddTopLevel, reinterpret_cast<LPARAM>(&windows));
+    std::string snapshot = "[";
+    for (size_t i = 0; i < windows.size(); ++i) {
+      if (i != 0) snapshot += ",";
+      snapshot += windows[i];
+    }
+    snapshot += "]";
+    if (snapshot != last) {
+      std::printf("%s\n", snapshot.c_str());
+      std::fflush(stdout);
+      last = snapshot;
+    }
+    Sleep(100);
+  }
 }
 
 std::wstring Wide(const std::string& bytes) {
@@ -186,17 +210,17 @@ int Resources(const wchar_t* exe) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  SetProcessDPIAware();  // rectangles in real pixels, whatever the dpi
   const std::wstring command = argc > 1 ? argv[1] : L"";
   int result = 2;
   if (command == L"launch" && argc == 3) {
     result = Launch(argv[2]);
-  } else if (command == L"windows") {
-    EnumWindows(PrintTopLevel, 0);
-    result = 0;
+  } else if (command == L"watch") {
+    Watch();
   } else if (command == L"resources" && argc == 3) {
     result = Resources(argv[2]);
   } else {
-    std::fprintf(stderr, "usage: probe launch FILE | windows | resources EXE\n");
+    std::fprintf(stderr, "usage: probe launch FILE | watch | resources EXE\n");
   }
   std::fflush(stdout);
   return result;

@@ -10,8 +10,9 @@ WM_GETTEXT by the probe, the icon's colour from a screenshot) and answered
 with key presses sent by xdotool to the X server. Afterwards the case
 checks the boxes seen, in order, the extracted files and the stub's start.
 
-A screenshot of the banner with the closing-request box is kept in the
-work folder as banner-closing-request.png.
+Screenshots of the banner with the closing-request box and of the password
+prompt are kept in the work folder (banner-closing-request.png,
+password-prompt.png).
 """
 import argparse
 import fcntl
@@ -20,6 +21,7 @@ import os
 import shutil
 import subprocess
 import sys
+import threading
 import time
 import zipfile
 
@@ -54,6 +56,10 @@ class Desktop:
         self.work = work
         self.probe = probe
         self.xvfb = None
+        self.watcher = None
+        self.snapshot = []  # the visible windows, as the watcher last saw them
+        self.reports = 0
+        self.changed = threading.Condition()
         self.env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
                         WINEPREFIX=os.path.join(work, "wineprefix"))
 
@@ -68,12 +74,14 @@ class Desktop:
             self.env["DISPLAY"] = ":" + display.readline().strip()
         try:
             self.prepare_prefix()
+            self.start_watcher()
         except BaseException:
             self.__exit__()
             raise
         return self
 
     def __exit__(self, *exc):
+        self.stop_watcher()
         self.stop_programs()
         self.xvfb.terminate()
         self.xvfb.wait(timeout=10)
@@ -89,11 +97,56 @@ class Desktop:
                 subprocess.run([WINESERVER, "-w"], env=self.env, check=True)
                 if not os.path.exists(os.path.join(prefix, "system.reg")):
                     raise OSError("cannot create the wine prefix " + prefix)
+            self.set_dpi(96)  # whatever an interrupted run left
 
     def stop_programs(self):
         """Ends every program of our private prefix."""
         subprocess.run([WINESERVER, "-k"], env=self.env, check=False)
         subprocess.run([WINESERVER, "-w"], env=self.env, check=False)
+
+    def set_dpi(self, dpi):
+        """The screen's dots per inch, for the programs started from now on."""
+        subprocess.run([WINE, "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.watcher:
+            self.stop_watcher()
+            self.start_watcher()
+
+    def start_watcher(self):
+        with self.changed:
+            self.reports = 0
+        self.watcher = subprocess.Popen([WINE, self.probe, "watch"], env=self.env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        threading.Thread(target=self.follow, args=(self.watcher,), daemon=True).start()
+        if self.wait_for(lambda windows: True, 30, after=0) is None:
+            raise OSError("the window watcher does not report")
+
+    def stop_watcher(self):
+        if self.watcher:
+            self.watcher.kill()
+            self.watcher.wait()
+            self.watcher = None
+
+    def follow(self, watcher):
+        for line in watcher.stdout:
+            with self.changed:
+                self.snapshot = json.loads(line.decode("ascii"))
+                self.reports += 1
+                self.changed.notify_all()
+
+    def wait_for(self, condition, timeout, after=-1):
+        """The first snapshot for which `condition` holds, or None at the timeout.
+        Only snapshots after the watcher's first `after` reports count."""
+        deadline = time.time() + timeout
+        with self.changed:
+            while True:
+                if self.reports > after and condition(self.snapshot):
+                    return self.snapshot
+                left = deadline - time.time()
+                if left <= 0:
+                    return None
+                self.changed.wait(min(left, 0.5))
 
     def run_probe(self, *args):
         done = subprocess.run([WINE, self.probe] + list(args), env=self.env, check=True,
@@ -217,12 +270,12 @@ class Case:
     def next_box(self, desktop, launcher):
         deadline = time.time() + BOX_TIMEOUT
         while time.time() < deadline:
+            windows = desktop.wait_for(
+                lambda ws: any(w["class"] == "#32770" for w in ws), 0.3)
+            if windows:
+                return next(w for w in windows if w["class"] == "#32770")
             if launcher.poll() is not None:
                 return None
-            for window in desktop.run_probe("windows"):
-                if window["class"] == "#32770":
-                    return window
-            time.sleep(0.2)
         self.check(False, "no box and no end within %d s" % BOX_TIMEOUT)
         return None
 
@@ -235,12 +288,9 @@ class Case:
                 desktop.xdotool("type", "--delay", "40", key[len("type:"):])
             else:
                 desktop.xdotool("key", key)
-        deadline = time.time() + GONE_TIMEOUT
-        while time.time() < deadline:
-            if all(w["handle"] != window["handle"] for w in desktop.run_probe("windows")):
-                return
-            time.sleep(0.2)
-        self.check(False, "box %r still open after %s" % (window["title"], keys))
+        gone = desktop.wait_for(lambda ws: all(w["handle"] != window["handle"] for w in ws),
+                                GONE_TIMEOUT)
+        self.check(gone is not None, "box %r still open after %s" % (window["title"], keys))
 
     def check_boxes(self, boxes, expected):
         """`expected`: (title, text, icon) per box, in order."""
@@ -280,19 +330,25 @@ def make_zip(path, members):
             archive.writestr(name, content)
 
 
-def check_banner(case, desktop):
-    """The banner as it stands while a box is open."""
-    banners = [w for w in desktop.run_probe("windows") if w["class"] == "NimbalBanner"]
+def pixels(twips, dpi):
+    return int(twips * dpi / 1440 + 0.5)
+
+
+def check_banner(case, desktop, dpi=96):
+    """The banner as it stands while a box is open, at `dpi` dots per inch."""
+    banners = [w for w in desktop.snapshot if w["class"] == "NimbalBanner"]
     if not banners:
         case.check(False, "no visible banner")
         return
     banner = banners[0]
     left, top, right, bottom = banner["rect"]
-    # 7875 x 405 twips at 96 dpi, moved to ((screen - width) / 2, 0) in twips.
-    expected_left = int((SCREEN[0] * 15 / 2 - 7875 / 2) / 15 + 0.5)
-    case.check_equal([left, top, right - left, bottom - top], [expected_left, 0, 525, 27],
+    # A 7875 x 405 twips client area, moved to ((screen - width) / 2, 0) in twips.
+    width, height = pixels(7875, dpi), pixels(405, dpi)
+    screen_twips = SCREEN[0] * 1440 / dpi
+    expected_left = pixels(screen_twips / 2 - width * 1440 / dpi / 2, dpi)
+    case.check_equal([left, top, right - left, bottom - top], [expected_left, 0, width, height],
                      "banner position and size")
-    case.check_equal(banner["client"], [525, 27], "banner client area")
+    case.check_equal(banner["client"], [width, height], "banner client area")
     case.check_equal(banner["title"], CAPTION, "banner caption")
     case.check(banner["style"] & 0x80000000 and not banner["style"] & 0x00C40000,
                "banner is a popup without caption or frame")
@@ -300,7 +356,8 @@ def check_banner(case, desktop):
     labels = banner["children"]
     case.check_equal([c["title"] for c in labels], ["Mise-à-jour du Nimbal"], "banner label")
     if labels:
-        case.check_equal(labels[0]["rect"][0:2], [left + 154, 0], "label at 2310, 0 twips")
+        case.check_equal(labels[0]["rect"][0:2], [left + pixels(2310, dpi), 0],
+                         "label at 2310, 0 twips")
 
 
 def case_success(desktop, case, args):
@@ -352,7 +409,7 @@ def case_damaged(desktop, case, _args):
     case.check_stub(started=False)
 
 
-def case_password(desktop, case, _args):
+def case_password(desktop, case, args):
     """An encrypted archive: our prompt takes the password typed."""
     source = case.path("source")
     os.makedirs(source)
@@ -369,7 +426,11 @@ def case_password(desktop, case, _args):
             return ["type:nimbal", "Return"]
         return ["Return"]
 
-    boxes = case.run(desktop, archive, answer)
+    def look(desktop_, box, _number):
+        if box["password"]:
+            desktop_.screenshot(os.path.join(args.work, "password-prompt.png"))
+
+    boxes = case.run(desktop, archive, answer, look)
     case.check_boxes([b for b in boxes if not b["password"]], [
         (CAPTION, CLOSING, "information"),
         (CAPTION, SUCCESS.format(count=1), "information"),
@@ -395,7 +456,33 @@ def case_blank(desktop, case, _args):
     case.check_stub(started=False)
 
 
-CASES = [case_success, case_not_found, case_damaged, case_password, case_quoted, case_blank]
+def case_high_dpi(desktop, case, _args):
+    """At 144 dpi the banner keeps its size in twips and its place."""
+    desktop.set_dpi(144)
+    try:
+        boxes = case.run(desktop, windows_path(case.path("absente.zip")), press_return,
+                         lambda desktop_, box, number: check_banner(case, desktop_, 144))
+    finally:
+        desktop.set_dpi(96)
+    case.check_equal(len(boxes), 1, "boxes")
+
+
+def case_resources(desktop, case, _args):
+    """The executable's own icon, manifest and version, as Windows reads them."""
+    found = desktop.run_probe("resources",
+                              windows_path(os.path.join(case.install, "Tarvo_Nimbal_Unzip.exe")))
+    resources = found[0] if found else {}
+    case.check_equal([(i["width"], i["height"], i["bits"]) for i in resources.get("icon", [])],
+                     [(16, 16, 24), (32, 32, 24), (48, 48, 24), (64, 64, 24)], "icon images")
+    manifest = resources.get("manifest", "")
+    for needed in ('level="asInvoker"', ">true</dpiAware>", ">PerMonitorV2</dpiAwareness>",
+                   'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'):
+        case.check(needed in manifest, "manifest lacks " + needed)
+    case.check_equal(resources.get("description"), "Mise-à-jour du Nimbal", "file description")
+
+
+CASES = [case_resources, case_success, case_not_found, case_damaged, case_password, case_quoted,
+         case_blank, case_high_dpi]
 
 
 def main():
