@@ -1,5 +1,6 @@
 #include "extraction/cls_unzip.h"
 
+#include <exception>
 #include <limits>
 #include <new>
 
@@ -29,6 +30,9 @@ int32_t Cls_UnZip::Unzip(const std::wstring& sZipFileName, const std::wstring& s
   } catch (const std::bad_alloc&) {
     RunState().UpdateFailed = kTrue;
     throw Failure(kOutOfMemoryFailure, "Unzip", "Out of memory");
+  } catch (const std::exception& other) {
+    RunState().UpdateFailed = kTrue;
+    throw Failure(kPlatformFailure, "Unzip", other.what());
   }
 }
 

@@ -21,15 +21,15 @@ int32_t VBUnzip(const std::wstring& sZipFileName, const std::wstring& sExtractDi
                 int16_t bVerbose, int16_t bCaseSensitive, int16_t zPrivilege);
 
 // The callbacks. They never throw: a failing statement is skipped.
-int32_t UZ_CALL UZDLLPrnt(char* text, int32_t length);
-int32_t UZ_CALL UZDLLPass(char* buffer, int32_t size, char* prompt, char* entry_name);
-int32_t UZ_CALL UZDLLRep(char* file_name);
-int32_t UZ_CALL UZDLLServ(char* entry_name, uint32_t uncompressed_size);
+int32_t UZ_CALL UZDLLPrnt(char* text, int32_t length) noexcept;
+int32_t UZ_CALL UZDLLPass(char* buffer, int32_t size, char* prompt, char* entry_name) noexcept;
+int32_t UZ_CALL UZDLLRep(char* file_name) noexcept;
+int32_t UZ_CALL UZDLLServ(char* entry_name, uint32_t uncompressed_size) noexcept;
 void UZ_CALL UZReceiveDLLMessage(uint32_t uncompressed_size, uint32_t compressed_size,
                                  uint32_t compression_factor, uint32_t month, uint32_t day,
                                  uint32_t year, uint32_t hour, uint32_t minute, char reserved,
                                  char* entry_name, char* method_name, uint32_t crc32,
-                                 char encrypted);
+                                 char encrypted) noexcept;
 
 // Lays `piece` over `text` from `position` (counted from 1), at most `width`
 // characters, never growing the text. A position beyond the end leaves the

@@ -14,6 +14,14 @@ namespace {
 constexpr int32_t kPasswordAccepted = 0;
 constexpr int32_t kPasswordDeclined = 1;
 
+std::wstring AskForPassword() noexcept {
+  try {
+    return platform::AskPassword({L"Saisissez le mot de passe", L"Tarvo_Nimbal_Unzip"});
+  } catch (...) {
+    return std::wstring();  // a prompt that fails counts as cancelled
+  }
+}
+
 bool IsBlank(const std::wstring& answer) {
   return answer.find_first_not_of(L' ') == std::wstring::npos;
 }
@@ -37,7 +45,7 @@ void WritePassword(const std::wstring& answer, char* buffer, int32_t size) {
 
 }  // namespace
 
-int32_t UZ_CALL UZDLLPrnt(char* text, int32_t length) {
+int32_t UZ_CALL UZDLLPrnt(char* text, int32_t length) noexcept {
   ExtractionRunState& state = RunState();
   Absorb([&] {
     state.MessageText +=
@@ -47,29 +55,28 @@ int32_t UZ_CALL UZDLLPrnt(char* text, int32_t length) {
   return 0;
 }
 
-int32_t UZ_CALL UZDLLPass(char* buffer, int32_t size, char* /*prompt*/, char* /*entry_name*/) {
+int32_t UZ_CALL UZDLLPass(char* buffer, int32_t size, char* /*prompt*/,
+                          char* /*entry_name*/) noexcept {
   ExtractionRunState& state = RunState();
   // Once declined, the library gets "declined" again rather than a 0 that
   // would claim a password was written.
   if (state.PasswordDeclined == 1) return kPasswordDeclined;
-  std::wstring typed;
-  Absorb([&] {
-    typed = platform::AskPassword({L"Saisissez le mot de passe", L"Tarvo_Nimbal_Unzip"});
-  });
-  const SecretText answer(std::move(typed));
+  // Built in place from the prompt's answer, so no copy of it is left over.
+  std::wstring answer = AskForPassword();
+  const WipeAtExit wipe(answer);
   // An answer too long for the buffer is refused whole, never cut into a
   // different password.
-  if (IsBlank(answer.Text()) || buffer == nullptr || !FitsBuffer(answer.Text(), size)) {
+  if (IsBlank(answer) || buffer == nullptr || !FitsBuffer(answer, size)) {
     state.PasswordDeclined = 1;
     return kPasswordDeclined;
   }
-  WritePassword(answer.Text(), buffer, size);
+  WritePassword(answer, buffer, size);
   return kPasswordAccepted;
 }
 
-int32_t UZ_CALL UZDLLRep(char* /*file_name*/) { return UNZIP_REPLACE_OVERWRITE; }
+int32_t UZ_CALL UZDLLRep(char* /*file_name*/) noexcept { return UNZIP_REPLACE_OVERWRITE; }
 
-int32_t UZ_CALL UZDLLServ(char* /*entry_name*/, uint32_t /*uncompressed_size*/) {
+int32_t UZ_CALL UZDLLServ(char* /*entry_name*/, uint32_t /*uncompressed_size*/) noexcept {
   CountUpTo32767(RunState().ExtractedFileCount);
   return 0;
 }

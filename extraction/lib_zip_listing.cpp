@@ -42,7 +42,7 @@ void UZ_CALL UZReceiveDLLMessage(uint32_t uncompressed_size, uint32_t /*compress
                                  uint32_t /*compression_factor*/, uint32_t month, uint32_t day,
                                  uint32_t year, uint32_t hour, uint32_t minute, char /*reserved*/,
                                  char* entry_name, char* /*method_name*/, uint32_t /*crc32*/,
-                                 char /*encrypted*/) {
+                                 char /*encrypted*/) noexcept {
   ExtractionRunState& state = RunState();
   std::wstring line;
   std::wstring name;

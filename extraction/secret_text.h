@@ -12,17 +12,17 @@ inline void Wipe(std::wstring& text) noexcept {
   text.clear();
 }
 
-// Holds a secret for one scope and wipes it on the way out.
-class SecretText {
+// Wipes a secret held in a named string when the scope ends. The string is
+// never moved from: a moved short string leaves its characters behind.
+class WipeAtExit {
  public:
-  explicit SecretText(std::wstring text) noexcept : text_(std::move(text)) {}
-  SecretText(const SecretText&) = delete;
-  SecretText& operator=(const SecretText&) = delete;
-  ~SecretText() { Wipe(text_); }
-  const std::wstring& Text() const { return text_; }
+  explicit WipeAtExit(std::wstring& secret) noexcept : secret_(secret) {}
+  WipeAtExit(const WipeAtExit&) = delete;
+  WipeAtExit& operator=(const WipeAtExit&) = delete;
+  ~WipeAtExit() { Wipe(secret_); }
 
  private:
-  std::wstring text_;
+  std::wstring& secret_;
 };
 
 }  // namespace nimbal
