@@ -1,11 +1,10 @@
 #include "entry_reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <string>
+
+#include "methods.h"
 
 namespace unzip {
 namespace {
@@ -51,13 +50,7 @@ class CheckedReader final : public EntryReader {
 
   Error WrongSize() const { return Error{ErrorKind::kChecksum, "Taille incorrecte : " + name_}; }
 
-  void Checksum(std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-      auto piece = static_cast<uInt>(std::min<size_t>(bytes.size(), UINT_MAX));
-      crc_ = static_cast<uint32_t>(crc32(crc_, bytes.data(), piece));
-      bytes = bytes.subspan(piece);
-    }
-  }
+  void Checksum(std::span<const uint8_t> bytes) { crc_ = UpdateCrc32(crc_, bytes); }
 
   std::unique_ptr<ByteSource> data_;
   std::string name_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "methods.h"
@@ -12,8 +13,8 @@ namespace {
 
 class InflateSource final : public ByteSource {
  public:
-  explicit InflateSource(std::unique_ptr<ByteSource> compressed)
-      : compressed_(std::move(compressed)), input_(kInputSize) {}
+  InflateSource(std::unique_ptr<ByteSource> compressed, std::string name)
+      : compressed_(std::move(compressed)), name_(std::move(name)), input_(kInputSize) {}
   ~InflateSource() override {
     if (started_) inflateEnd(&stream_);
   }
@@ -33,7 +34,7 @@ class InflateSource final : public ByteSource {
       if (status == Z_STREAM_END) {
         ended_ = true;
       } else if (status == Z_BUF_ERROR && input_ended_ && stream_.avail_in == 0) {
-        return Error{ErrorKind::kFormat, "Données compressées tronquées"};
+        return Error{ErrorKind::kFormat, "Données compressées tronquées : " + name_};
       } else if (status != Z_OK && status != Z_BUF_ERROR) {
         return Failure(status);
       }
@@ -66,14 +67,15 @@ class InflateSource final : public ByteSource {
     return Status::Ok();
   }
 
-  static Error Failure(int status) {
+  Error Failure(int status) const {
     if (status == Z_MEM_ERROR) {
       return Error{ErrorKind::kInternal, "Mémoire insuffisante pour décompresser"};
     }
-    return Error{ErrorKind::kFormat, "Données compressées invalides"};
+    return Error{ErrorKind::kFormat, "Données compressées invalides : " + name_};
   }
 
   std::unique_ptr<ByteSource> compressed_;
+  std::string name_;
   std::vector<uint8_t> input_;
   z_stream stream_{};
   bool started_ = false;
@@ -83,8 +85,10 @@ class InflateSource final : public ByteSource {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> MakeInflater(std::unique_ptr<ByteSource> compressed) {
-  return std::make_unique<InflateSource>(std::move(compressed));
+std::unique_ptr<ByteSource> MakeInflater(std::unique_ptr<ByteSource> compressed,
+                                         const ZipEntry& entry) {
+  if (auto whole = MakeWholeInflater(compressed, entry)) return whole;
+  return std::make_unique<InflateSource>(std::move(compressed), entry.name);
 }
 
 }  // namespace unzip

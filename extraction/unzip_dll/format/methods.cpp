@@ -10,7 +10,9 @@ namespace {
 
 using namespace zip;
 
-std::unique_ptr<ByteSource> Stored(std::unique_ptr<ByteSource> compressed) { return compressed; }
+std::unique_ptr<ByteSource> Stored(std::unique_ptr<ByteSource> compressed, const ZipEntry&) {
+  return compressed;
+}
 
 constexpr Method kMethods[] = {
     {kMethodStored, "Stored", "stored", Stored},

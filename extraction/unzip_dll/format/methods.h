@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "byte_source.h"
+#include "zip_entry.h"
 
 namespace unzip {
 
 // Wraps the entry's (decrypted) compressed bytes into its data.
-using Decompressor = std::unique_ptr<ByteSource> (*)(std::unique_ptr<ByteSource> compressed);
+using Decompressor = std::unique_ptr<ByteSource> (*)(std::unique_ptr<ByteSource> compressed,
+                                                     const ZipEntry& entry);
 
 struct Method {
   uint16_t id;
@@ -22,6 +24,17 @@ struct Method {
 // Null for an id we do not know at all.
 const Method* FindMethod(uint16_t id);
 
-std::unique_ptr<ByteSource> MakeInflater(std::unique_ptr<ByteSource> compressed);
+// Deflate: whole entries at once where a fast inflater is at hand and the
+// entry is small enough, else streamed through zlib in bounded memory.
+std::unique_ptr<ByteSource> MakeInflater(std::unique_ptr<ByteSource> compressed,
+                                         const ZipEntry& entry);
+
+// The whole-entry inflater, or null where none is built in or the entry is
+// too large for memory.
+std::unique_ptr<ByteSource> MakeWholeInflater(std::unique_ptr<ByteSource>& compressed,
+                                              const ZipEntry& entry);
+
+// CRC-32 of the ZIP format, continued over `bytes`.
+uint32_t UpdateCrc32(uint32_t crc, std::span<const uint8_t> bytes);
 
 }  // namespace unzip

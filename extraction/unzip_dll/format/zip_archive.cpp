@@ -46,7 +46,7 @@ Result<std::unique_ptr<EntryReader>> ZipArchive::OpenEntry(const ZipEntry& entry
     compressed = MakeRangeSource(file_, entry.data_offset, entry.compressed_size);
   }
   const Method* method = FindMethod(entry.method);
-  return MakeCheckedReader(method->decompressor(std::move(compressed)), entry);
+  return MakeCheckedReader(method->decompressor(std::move(compressed), entry), entry);
 }
 
 }  // namespace unzip

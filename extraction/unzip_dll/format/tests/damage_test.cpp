@@ -82,6 +82,7 @@ TEST(DamageTest, HostileArchivesAreRefused) {
       {"bad_timestamp.zip", ErrorKind::kFormat, {}, "0x5455"},
       {"zip64_missing.zip", ErrorKind::kFormat, {}, "0x0001"},
       {"size_lie.zip", std::nullopt, ErrorKind::kChecksum, "Taille"},
+      {"big_cut.zip", std::nullopt, ErrorKind::kFormat, "tronquées"},  // streamed
       {"no_such_archive.zip", ErrorKind::kArchiveMissing, {}, "no_such_archive.zip"},
   };
   for (const Refusal& c : cases) {

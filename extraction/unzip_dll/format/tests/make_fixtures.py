@@ -39,14 +39,17 @@ class Entry:
         self.zip64 = kw.get("zip64", False)
         self.declared_size = kw.get("declared_size")
         self.local_offset = kw.get("local_offset")  # central points elsewhere
+        self.cut = kw.get("cut", 0)  # bytes dropped from the end of the data
         if self.descriptor:
             self.flags |= 8
 
     def packed(self):
         if self.method == 8:
             c = zlib.compressobj(6, zlib.DEFLATED, -15)
-            return c.compress(self.data) + c.flush()
-        return self.data
+            packed = c.compress(self.data) + c.flush()
+        else:
+            packed = self.data
+        return packed[:len(packed) - self.cut]
 
 
 class RawZip:
@@ -242,6 +245,15 @@ def hostile_archives():
     return out
 
 
+def big_archives():
+    """Entries too large to inflate whole: they stream through zlib."""
+    data = content("big", 9 << 20)
+    good, cut = RawZip(), RawZip()
+    good.add(b"big.txt", data)
+    cut.add(b"big.txt", data, cut=1000)
+    return good.build(), cut.build(), [("big.txt", data)]
+
+
 def many_entries(count=70000):
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
@@ -289,6 +301,9 @@ def main(out_dir):
     shared, quoted = overlapping_archives()
     t.add("overlap_shared.zip", shared, "error")
     t.add("overlap_quoted.zip", quoted, "error")
+    good, cut, entries = big_archives()
+    t.add("big.zip", good, "ok", entries)
+    t.add("big_cut.zip", cut, "error")
     for name, data in hostile_archives().items():
         t.add(name, data, "error")
     with open(os.path.join(out_dir, "attributes.zip"), "wb") as f:
