@@ -2,7 +2,6 @@
 // The UnZip library, bound the way the installer binds it: by its file name,
 // from the folder of the running executable only, at the first call of one
 // of its entries; each entry looked up by name at its first call.
-#include <memory>
 #include <optional>
 #include <string>
 

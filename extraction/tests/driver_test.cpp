@@ -7,6 +7,7 @@
 #include "extraction/cls_unzip.h"
 #include "extraction/lib_zip.h"
 #include "platform/ansi_text.h"
+#include "platform/password_prompt.h"
 
 namespace nimbal {
 namespace {
@@ -139,14 +140,21 @@ TEST_F(DriverTest, SecondCallStartsCleanButKeepsCountingFiles) {
 }
 
 TEST_F(DriverTest, CallbacksPlayedByTheLibraryAnswerAsExpected) {
+  platform::SetPasswordPrompt([](const platform::PasswordPromptRequest&) { return L"pw"; });
   std::vector<DoubleStep> steps = {testing::Step(DOUBLE_REPLACE), testing::Step(DOUBLE_SERVICE),
-                                   testing::PrintStep("a", 1), testing::PrintStep("b\r\n", 99)};
+                                   testing::PrintStep("a", 1), testing::PrintStep("b\r\n", 99),
+                                   testing::Step(DOUBLE_PASSWORD)};
+  steps[4].count = 81;
   library_.Script(0, &steps);
   RunDefaults();
+  platform::SetPasswordPrompt(nullptr);
   EXPECT_EQ(steps[0].result, UNZIP_REPLACE_OVERWRITE);
   EXPECT_EQ(steps[1].result, 0);
   EXPECT_EQ(steps[2].result, 0);
   EXPECT_EQ(RunState().LastMessage, L"ab\r\n");
+  EXPECT_EQ(steps[4].result, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(steps[4].buffer)), "pw");
+  EXPECT_EQ(steps[4].buffer[81], DOUBLE_UNTOUCHED_BYTE);
 }
 
 }  // namespace
