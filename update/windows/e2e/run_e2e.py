@@ -409,15 +409,19 @@ def case_damaged(desktop, case, _args):
     case.check_stub(started=False)
 
 
-def case_password(desktop, case, args):
-    """An encrypted archive: our prompt takes the password typed."""
+def make_encrypted_zip(case, name, content, password):
     source = case.path("source")
     os.makedirs(source)
-    with open(os.path.join(source, "secret.txt"), "wb") as secret:
-        secret.write(b"contenu chiffre\r\n")
-    subprocess.run(["7zz", "a", "-tzip", "-mem=ZipCrypto", "-pnimbal", case.path("maj.zip"),
-                    "secret.txt"], cwd=source, check=True, stdout=subprocess.DEVNULL)
-    archive = windows_path(case.path("maj.zip"))
+    with open(os.path.join(source, name), "wb") as member:
+        member.write(content)
+    subprocess.run(["7zz", "a", "-tzip", "-mem=ZipCrypto", "-p" + password, case.path("maj.zip"),
+                    name], cwd=source, check=True, stdout=subprocess.DEVNULL)
+    return windows_path(case.path("maj.zip"))
+
+
+def case_password(desktop, case, args):
+    """An encrypted archive: our prompt takes the password typed."""
+    archive = make_encrypted_zip(case, "secret.txt", b"contenu chiffre\r\n", "nimbal")
     prompts = []
 
     def answer(box):
@@ -439,6 +443,22 @@ def case_password(desktop, case, args):
                      "password prompts")
     case.check_files({"secret.txt": b"contenu chiffre\r\n"})
     case.check_stub(started=True)
+
+
+def case_password_declined(desktop, case, _args):
+    """Escape at the prompt is no password: the extraction fails, one prompt only."""
+    archive = make_encrypted_zip(case, "secret.txt", b"contenu chiffre\r\n", "nimbal")
+    boxes = case.run(desktop, archive,
+                     lambda box: ["type:faux", "Escape"] if box["password"] else ["Return"])
+    case.check_equal([b["password"] for b in boxes], [False, True, False, False],
+                     "closing box, one prompt, the library's message, the failure box")
+    if len(boxes) == 4:
+        case.check_equal(boxes[3]["text"],
+                         FAILED.format(archive=archive, folder=case.target_folder()),
+                         "failure box")
+    case.check(not os.path.exists(os.path.join(case.install, "secret.txt")),
+               "extracted without a password")
+    case.check_stub(started=False)
 
 
 def case_quoted(desktop, case, _args):
@@ -481,8 +501,8 @@ def case_resources(desktop, case, _args):
     case.check_equal(resources.get("description"), "Mise-à-jour du Nimbal", "file description")
 
 
-CASES = [case_resources, case_success, case_not_found, case_damaged, case_password, case_quoted,
-         case_blank, case_high_dpi]
+CASES = [case_resources, case_success, case_not_found, case_damaged, case_password,
+         case_password_declined, case_quoted, case_blank, case_high_dpi]
 
 
 def main():
@@ -509,7 +529,7 @@ def main():
             except (subprocess.SubprocessError, OSError, ValueError) as error:
                 case.check(False, "stopped: %r" % error)
             status = "ok" if not case.failures else "FAILED"
-            print("%-10s %-6s %.1f s" % (name, status, time.time() - started), flush=True)
+            print("%-18s %-6s %.1f s" % (name, status, time.time() - started), flush=True)
             failures += case.failures
     for failure in failures:
         print(failure)
