@@ -135,6 +135,15 @@ class Options(support.ScenarioCase):
         self.assertStatus(status, support.OK)
         self.assertEqual(support.read_tree(self.dest), dict(ARCHIVE_FILES, **{"second.txt": b"2\n"}))
 
+    def test_accented_paths_and_names(self):
+        # The command line is Unicode; the library gets the paths in its own
+        # encoding (the ANSI code page on Windows, which holds these letters).
+        archive = support.make_zip(self.path("mise à jour.zip"),
+                                   [("données/été.txt", b"chaud\n")])
+        dest = self.folder("répertoire cible")
+        self.assertStatus(self.tool.extract(archive, dest), support.OK)
+        self.assertEqual(support.read_tree(dest), {"données/été.txt": b"chaud\n"})
+
     def test_missing_archive_and_not_a_zip(self):
         self.assertStatus(self.tool.extract(self.path("none.zip"), self.dest),
                           support.ARCHIVE_MISSING)
