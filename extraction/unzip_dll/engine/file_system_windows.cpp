@@ -242,7 +242,9 @@ class WindowsFileSystem final : public FileSystem {
 
   Result<std::vector<std::string>> List(const std::string& path) override {
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((LongPath(path) + L"\\*").c_str(), &data);
+    std::wstring pattern = LongPath(path);
+    if (pattern.back() != L'\\') pattern.push_back(L'\\');
+    HANDLE find = FindFirstFileW((pattern + L"*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return LastError(path).error();
     std::vector<std::string> names;
     do {
