@@ -90,21 +90,27 @@ Result<std::vector<std::string>> SafeEntryPath(std::string_view name, NameRules 
   return parts;
 }
 
-bool LinkTargetStaysInside(const std::vector<std::string>& link_components,
-                           std::string_view target) {
+bool LinkTargetStaysInside(const std::vector<std::string>& link_components, std::string_view target,
+                           const std::function<bool(const std::string&)>& is_link) {
   if (target.empty() || IsSeparator(target[0])) return false;
   if (target.size() >= 2 && target[1] == ':') return false;
-  // Depth below the destination, starting in the link's own folder. A ".."
-  // after a name is refused: through another link it could climb out.
-  long depth = static_cast<long>(link_components.size()) - 1;
-  bool descended = false;
+  // Where the target leads, starting in the link's own folder.
+  std::vector<std::string> at(link_components.begin(), link_components.end() - 1);
+  std::size_t own_folders = at.size();
   for (const std::string& part : SplitComponents(target)) {
     if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (descended || --depth < 0) return false;
-    } else {
-      descended = true;
+    if (part != "..") {
+      at.push_back(part);
+      continue;
     }
+    if (at.empty()) return false;
+    if (at.size() > own_folders) {
+      std::string path;
+      for (const std::string& name : at) path += (path.empty() ? "" : "/") + name;
+      if (!is_link || is_link(path)) return false;
+    }
+    at.pop_back();
+    own_folders = std::min(own_folders, at.size());
   }
   return true;
 }

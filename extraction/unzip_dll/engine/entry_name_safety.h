@@ -2,6 +2,7 @@
 // The one place that decides whether an entry name may become a path under
 // the destination. A dangerous name is refused, never rewritten into a safe
 // one.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,11 @@ NameRules HostNameRules();
 Result<std::vector<std::string>> SafeEntryPath(std::string_view name, NameRules rules);
 
 // True when a link at `link_components` pointing to `target` stays inside
-// the destination (both read relative to it).
-bool LinkTargetStaysInside(const std::vector<std::string>& link_components,
-                           std::string_view target);
+// the destination (both read relative to it). A ".." after a name climbs
+// back only when `is_link` says that name's path is no link (a link would
+// move the climb elsewhere); without `is_link` it is refused.
+bool LinkTargetStaysInside(const std::vector<std::string>& link_components, std::string_view target,
+                           const std::function<bool(const std::string&)>& is_link = nullptr);
 
 // The name, with control characters shown as '?', for messages.
 std::string PrintableName(std::string_view name);

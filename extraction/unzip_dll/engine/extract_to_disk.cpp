@@ -1,5 +1,6 @@
 // Extraction into the destination: plan every target, check space, stage
 // each file beside its final place, then commit all at once.
+#include <set>
 #include <string_view>
 
 #include "archive_run.h"
@@ -90,14 +91,27 @@ Status CheckFreeSpace(FileSystem& fs, std::string folder, uint64_t needed) {
                                       " Kio nécessaires dans " + folder};
 }
 
-Status StageLink(ArchiveRun& run, EntryReader& reader, const Target& target,
+// Paths that are or will be links, which a target's ".." must not climb.
+struct LinkPaths {
+  ArchiveRun& run;
+  const Transaction& tx;
+  std::set<std::string> planned;
+
+  bool operator()(const std::string& relative) const {
+    if (planned.count(relative)) return true;
+    Result<FileInfo> info = run.fs.Stat(JoinPath(tx.root(), relative));
+    return !info || info->kind == FileKind::kLink;
+  }
+};
+
+Status StageLink(ArchiveRun& run, const LinkPaths& links, EntryReader& reader, const Target& target,
                  const std::string& temp) {
   Result<std::vector<uint8_t>> data = ReadSmallEntry(reader, kLinkTargetLimit);
   if (!data) return data.error();
   std::string link(data->begin(), data->end());
   bool printable = std::none_of(link.begin(), link.end(),
                                 [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-  if (!printable || !LinkTargetStaysInside(target.components, link))
+  if (!printable || !LinkTargetStaysInside(target.components, link, links))
     return Error{ErrorKind::kUnsafeEntry,
                  "Lien vers l'extérieur refusé : " + PrintableName(target.entry->name)};
   return run.fs.MakeSymlink(link, temp);
@@ -119,14 +133,14 @@ Status StageFile(ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
   return Status::Ok();
 }
 
-Status Stage(ArchiveRun& run, Transaction& tx, const Write& write) {
+Status Stage(ArchiveRun& run, Transaction& tx, const LinkPaths& links, const Write& write) {
   const ZipEntry& entry = *write.target->entry;
   if (!run.reporter.Announce(entry.name, entry.uncompressed_size))
     return Error{ErrorKind::kAborted, "Extraction interrompue à la demande."};
   Result<std::unique_ptr<EntryReader>> reader = run.passwords.Open(run.archive, entry);
   if (!reader) return reader.error();
   std::string temp = tx.TempPath(write.index);
-  if (entry.is_symlink && kMakeLinks) return StageLink(run, **reader, *write.target, temp);
+  if (entry.is_symlink && kMakeLinks) return StageLink(run, links, **reader, *write.target, temp);
   return StageFile(run, **reader, entry, temp);
 }
 
@@ -145,7 +159,7 @@ Status ExtractEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entri
   uint64_t needed = 0;
   std::size_t skipped = 0;
   for (const Target& target : *targets) {
-    bool folder = target.entry->is_directory;
+    bool folder = target.folder;
     if (Status s = tx.PlanFolder(folder ? target.components : ParentOf(target)); !s) return s;
     if (folder) continue;
     Result<Decision> decision = planner.Decide(target);
@@ -159,8 +173,11 @@ Status ExtractEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entri
   }
   if (Status s = CheckFreeSpace(run.fs, tx.root(), needed); !s) return s;
   if (Status s = tx.Begin(); !s) return s;
+  LinkPaths links{run, tx, {}};
+  for (const Target& target : *targets)
+    if (target.entry->is_symlink) links.planned.insert(target.relative);
   for (const Write& write : writes) {
-    if (Status s = Stage(run, tx, write); !s) return s;
+    if (Status s = Stage(run, tx, links, write); !s) return s;
     run.reporter.Detail("  extrait : " + write.target->relative);
   }
   if (Status s = tx.Commit(); !s) return s;

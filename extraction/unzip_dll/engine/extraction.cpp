@@ -7,6 +7,7 @@
 #include "archive_run.h"
 #include "entry_copy.h"
 #include "name_pattern.h"
+#include "target_plan.h"
 
 namespace unzip {
 namespace {
@@ -30,7 +31,7 @@ std::vector<const ZipEntry*> SelectEntries(const ZipArchive& archive, const Extr
 
 Status CheckMethods(const std::vector<const ZipEntry*>& entries) {
   for (const ZipEntry* entry : entries)
-    if (!entry->is_directory)
+    if (!IsFolderEntry(*entry))
       if (Status s = SupportedMethod(*entry); !s) return s;
   return Status::Ok();
 }
@@ -61,7 +62,7 @@ Status ReadEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries)
   bool to_print = run.options.to_print_callback;
   std::size_t count = 0;
   for (const ZipEntry* entry : entries) {
-    if (entry->is_directory) continue;
+    if (IsFolderEntry(*entry)) continue;
     if (Status s = Announce(run, *entry); !s) return s;
     Result<std::unique_ptr<EntryReader>> reader = run.passwords.Open(run.archive, *entry);
     if (!reader) return reader.error();

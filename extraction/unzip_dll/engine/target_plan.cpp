@@ -11,7 +11,7 @@ namespace {
 enum class Kind { kFolder, kFile, kLink };
 
 Kind KindOf(const ZipEntry& entry) {
-  if (entry.is_directory) return Kind::kFolder;
+  if (IsFolderEntry(entry)) return Kind::kFolder;
   return entry.is_symlink ? Kind::kLink : Kind::kFile;
 }
 
@@ -55,7 +55,7 @@ Result<Target> MakeTarget(const ZipEntry& entry, const TargetRules& rules) {
   if (rules.space_to_underscore) std::replace(name.begin(), name.end(), ' ', '_');
   Result<std::vector<std::string>> parts = SafeEntryPath(name, rules.names);
   if (!parts) return parts.error();
-  Target target{&entry, std::move(*parts), {}};
+  Target target{&entry, IsFolderEntry(entry), std::move(*parts), {}};
   if (!rules.honor_directories)
     target.components.erase(target.components.begin(), target.components.end() - 1);
   for (const std::string& part : target.components)
@@ -64,6 +64,12 @@ Result<Target> MakeTarget(const ZipEntry& entry, const TargetRules& rules) {
 }
 
 }  // namespace
+
+bool IsFolderEntry(const ZipEntry& entry) {
+  if (entry.is_directory) return true;
+  return !entry.name.empty() && entry.name.back() == '\\' && entry.uncompressed_size == 0 &&
+         !entry.is_symlink;
+}
 
 TargetRules HostTargetRules(const ExtractOptions& options) {
   TargetRules rules;
@@ -79,7 +85,7 @@ Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entr
   std::vector<Target> targets;
   Occupancy occupancy(rules.case_insensitive);
   for (const ZipEntry* entry : entries) {
-    if (entry->is_directory && !rules.honor_directories) continue;
+    if (IsFolderEntry(*entry) && !rules.honor_directories) continue;
     Result<Target> target = MakeTarget(*entry, rules);
     if (!target) return target.error();
     if (Status s = occupancy.Claim(target->relative, KindOf(*entry), entry->name); !s)

@@ -15,8 +15,13 @@
 
 namespace unzip {
 
+// A folder entry: flagged as one, or named with a trailing '\' by an
+// archiver that wrote Windows separators.
+bool IsFolderEntry(const ZipEntry& entry);
+
 struct Target {
   const ZipEntry* entry = nullptr;
+  bool folder = false;
   std::vector<std::string> components;  // relative to the destination
   std::string relative;                 // components joined by '/'
 };

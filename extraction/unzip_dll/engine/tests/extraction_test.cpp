@@ -13,7 +13,8 @@ TEST_F(EngineTest, ExtractsStoredAndDeflatedEntriesWithTheirFolders) {
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) >> 5);
   ZipItem deep = File("dir/sub/deep.bin", big);
   deep.deflate = true;
-  UnzipCall call(Archive({File("top.txt", "hello"), deep, Folder("empty/")}), dest_);
+  UnzipCall call(Archive({File("top.txt", "hello"), deep, Folder("empty/"), Folder("win\\dir\\")}),
+                 dest_);
 
   ASSERT_EQ(call.Run(), UNZIP_OK) << call.log.printed;
 
@@ -21,7 +22,9 @@ TEST_F(EngineTest, ExtractsStoredAndDeflatedEntriesWithTheirFolders) {
                                     {"dir", "<dir>"},
                                     {"dir/sub", "<dir>"},
                                     {"dir/sub/deep.bin", Content(big)},
-                                    {"empty", "<dir>"}}));
+                                    {"empty", "<dir>"},
+                                    {"win", "<dir>"},
+                                    {"win/dir", "<dir>"}}));
   // Once per file, before its data, with its size; never for folders.
   EXPECT_EQ(call.log.announced, (std::vector<std::pair<std::string, uint32_t>>{
                                     {"top.txt", 5}, {"dir/sub/deep.bin", 300000}}));

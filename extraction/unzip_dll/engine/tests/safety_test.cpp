@@ -79,11 +79,19 @@ TEST(EntryNameSafety, LinkTargetsMustStayInside) {
       {{"l"}, "/etc/passwd", false},
       {{"l"}, "C:\\x", false},
       {{"l"}, "a/../../x", false},
-      {{"d", "l"}, "x/../y", false},  // ".." after a name could climb through a link
+      {{"d", "l"}, "x/../y", false},  // unless known to be no link, x could be one
       {{"l"}, "", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(LinkTargetStaysInside(c.link, c.target), c.inside) << c.target;
+
+  // With what is a link known: a climb back through a folder is fine,
+  // through a link it is not.
+  auto is_link = [](const std::string& path) { return path == "d/link"; };
+  EXPECT_TRUE(LinkTargetStaysInside({"d", "l"}, "x/y/../../z", is_link));
+  EXPECT_TRUE(LinkTargetStaysInside({"d", "l"}, "../d/x/../../top", is_link));
+  EXPECT_FALSE(LinkTargetStaysInside({"d", "l"}, "link/../z", is_link));
+  EXPECT_FALSE(LinkTargetStaysInside({"d", "l"}, "x/../../..", is_link));
 }
 
 TEST_F(EngineTest, HostileNamesRefuseTheWholeArchive) {
@@ -156,6 +164,7 @@ TEST_F(EngineTest, LinksInsideAreMadeAndLinksOutsideRefused) {
       {{Symlink("evil", "/etc")}},
       {{Symlink("d/evil", "../../x")}},
       {{Symlink("l", "sub"), File("l/x.txt", "through the link")}},
+      {{Folder("sub/"), Symlink("sub/l", ".."), Symlink("m", "sub/l/../x")}},
   };
   int round = 0;
   for (const Case& c : cases) {
