@@ -62,6 +62,9 @@ int Run(const ToolOptions& options, Console& console, nimbal::UnzipLibrary& libr
       return kExitPasswordFileUnreadable;
     }
   }
+  // From here the session owns the password and wipes it on every way out.
+  const bool show_progress = settings.show_progress;
+  Session session(console, std::move(settings));
 
   // As the installer does: the version first, its answer unused but shown.
   UnzipVersionRecord version{};
@@ -71,8 +74,6 @@ int Run(const ToolOptions& options, Console& console, nimbal::UnzipLibrary& libr
   }
 
   Wiz_SingleEntryUnzipEntry extract = library.Wiz_SingleEntryUnzip();
-  const bool show_progress = settings.show_progress;
-  Session session(console, std::move(settings));
   if (show_progress) CollectTotals(options, session, extract);
   LibraryRecords records(options);
   UnzipCallbackRecord callbacks = session.Callbacks();
