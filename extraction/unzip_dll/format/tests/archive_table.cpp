@@ -89,10 +89,13 @@ ArchiveResult ReadArchive(const ArchiveCase& c) {
     auto read = ReadEntry(*archive, entry, c.password);
     r.status = read.status;
     r.size = read.data.size();
+    if (!r.status) {
+      ++result.failed;
+      continue;
+    }
     Sha256 hash;
     hash.Update({reinterpret_cast<const uint8_t*>(read.data.data()), read.data.size()});
     r.sha256 = hash.HexDigest();
-    if (!r.status) ++result.failed;
   }
   return result;
 }

@@ -1,5 +1,7 @@
 #include "sha256.h"
 
+#include <algorithm>
+
 namespace unzip::testing {
 namespace {
 
@@ -28,7 +30,8 @@ void Sha256::Block(const uint8_t* block) {
     uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
     w[i] = w[i - 16] + s0 + w[i - 7] + s1;
   }
-  auto v = state_;
+  uint32_t v[8];
+  std::copy_n(state_, 8, v);
   for (int i = 0; i < 64; ++i) {
     uint32_t s1 = Rotate(v[4], 6) ^ Rotate(v[4], 11) ^ Rotate(v[4], 25);
     uint32_t choose = (v[4] & v[5]) ^ (~v[4] & v[6]);
@@ -44,8 +47,16 @@ void Sha256::Block(const uint8_t* block) {
 
 void Sha256::Update(std::span<const uint8_t> bytes) {
   total_ += bytes.size();
-  for (uint8_t byte : bytes) {
-    pending_[pending_size_++] = byte;
+  while (!bytes.empty()) {
+    if (pending_size_ == 0 && bytes.size() >= 64) {  // whole blocks straight from the input
+      Block(bytes.data());
+      bytes = bytes.subspan(64);
+      continue;
+    }
+    size_t n = std::min(bytes.size(), 64 - pending_size_);
+    std::copy_n(bytes.begin(), n, pending_.begin() + static_cast<ptrdiff_t>(pending_size_));
+    pending_size_ += n;
+    bytes = bytes.subspan(n);
     if (pending_size_ == 64) {
       Block(pending_.data());
       pending_size_ = 0;
