@@ -12,6 +12,8 @@ if(WIN32)
                           _WIN32_WINNT=0x0601)
   # The release folder is the installer and its DLL, nothing else.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # zlib too: find_package would otherwise pick its import library.
+  set(ZLIB_USE_STATIC_LIBS ON)
 endif()
 
 if(NIMBAL_SANITIZE)
