@@ -26,7 +26,7 @@ std::vector<const ZipEntry*> SelectEntries(const ZipArchive& archive, const Extr
     if (Matches(o.exclude, entry.name, o.case_sensitive)) continue;
     selected.push_back(&entry);
   }
-  return selected;
+  return DropRepeatedRecords(selected);
 }
 
 Status CheckMethods(const std::vector<const ZipEntry*>& entries) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "name_pattern.h"
 
@@ -78,6 +80,14 @@ TargetRules HostTargetRules(const ExtractOptions& options) {
   rules.honor_directories = options.honor_directories;
   rules.space_to_underscore = options.space_to_underscore;
   return rules;
+}
+
+std::vector<const ZipEntry*> DropRepeatedRecords(const std::vector<const ZipEntry*>& entries) {
+  std::vector<const ZipEntry*> kept;
+  std::set<std::pair<uint64_t, std::string>> seen;
+  for (const ZipEntry* entry : entries)
+    if (seen.emplace(entry->local_header_offset, entry->raw_name).second) kept.push_back(entry);
+  return kept;
 }
 
 Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entries,

@@ -35,6 +35,11 @@ struct TargetRules {
 
 TargetRules HostTargetRules(const ExtractOptions& options);
 
+// Some archivers write a central record twice: both point at the same local
+// header under the same name. That is one entry, handled once; other
+// entries sharing a name stay duplicates for PlanTargets to refuse.
+std::vector<const ZipEntry*> DropRepeatedRecords(const std::vector<const ZipEntry*>& entries);
+
 // Targets in archive order; folder entries are dropped when folders are
 // not honoured.
 Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entries,

@@ -123,26 +123,45 @@ TEST_F(EngineTest, HostileNamesRefuseTheWholeArchive) {
   }
 }
 
+ZipItem CentralTwice(ZipItem item) {
+  item.central_twice = true;
+  return item;
+}
+
+// A central record written twice is one entry; two entries of one name are
+// refused, even with the same data.
 TEST_F(EngineTest, DuplicatesAndFileFolderClashesAreRefused) {
   struct Case {
     std::vector<ZipItem> items;
     bool refused;
+    std::size_t files;  // announced and extracted when not refused
   };
   const Case cases[] = {
-      {{File("a.txt", "1"), File("a.txt", "2")}, true},
-      {{File("a.txt", "1"), File("A.txt", "2")}, NIMBAL_WINDOWS != 0},
-      {{File("a", "1"), File("a/b", "2")}, true},
-      {{File("a/b", "2"), File("a", "1")}, true},
-      {{Folder("a/"), Folder("a/"), File("a/b", "1")}, false},
+      {{File("a.txt", "1"), File("a.txt", "2")}, true, 0},
+      {{File("a.txt", "1"), File("a.txt", "1")}, true, 0},
+      {{File("a.txt", "1"), File("A.txt", "2")}, NIMBAL_WINDOWS != 0, 2},
+      {{File("a", "1"), File("a/b", "2")}, true, 0},
+      {{File("a/b", "2"), File("a", "1")}, true, 0},
+      {{Folder("a/"), Folder("a/"), File("a/b", "1")}, false, 1},
+      {{CentralTwice(File("a.txt", "1")), File("b.txt", "2")}, false, 2},
+      {{CentralTwice(File("a.txt", "1")), File("a.txt", "1")}, true, 0},
+      {{CentralTwice(File("a.txt", "1")), File("A.TXT", "2")}, NIMBAL_WINDOWS != 0, 2},
   };
   int round = 0;
   for (const Case& c : cases) {
     std::filesystem::path dest = work_ / ("d" + std::to_string(round));
     UnzipCall call(Archive(c.items, "dup" + std::to_string(round++) + ".zip"), dest);
     int32_t result = call.Run();
-    EXPECT_EQ(result, c.refused ? UNZIP_ERROR_UNSAFE_ENTRY : UNZIP_OK) << call.log.printed;
+    EXPECT_EQ(result, c.refused ? UNZIP_ERROR_UNSAFE_ENTRY : UNZIP_OK)
+        << "case " << round - 1 << ": " << call.log.printed;
     if (c.refused) {
       EXPECT_TRUE(Snapshot(dest).empty()) << "case " << round - 1;
+      EXPECT_NE(call.log.printed.find("Entrée refusée"), std::string::npos) << call.log.printed;
+    } else {
+      EXPECT_EQ(call.log.announced.size(), c.files) << "case " << round - 1;
+      EXPECT_NE(call.log.printed.find(std::to_string(c.files) + " fichiers extraits"),
+                std::string::npos)
+          << call.log.printed;
     }
   }
 }

@@ -93,13 +93,16 @@ std::string BuildZip(const std::vector<ZipItem>& items, const std::string& comme
     packed.push_back(std::move(p));
   }
   uint32_t directory = static_cast<uint32_t>(out.size());
-  for (const Packed& p : packed) Header(out, p, true);
+  uint32_t records = 0;
+  for (const Packed& p : packed)
+    for (int copy = p.item->central_twice ? 2 : 1; copy > 0; --copy, ++records)
+      Header(out, p, true);
   uint32_t directory_size = static_cast<uint32_t>(out.size()) - directory;
   Put32(out, 0x06054b50);
   Put16(out, 0);
   Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(items.size()));
-  Put16(out, static_cast<uint32_t>(items.size()));
+  Put16(out, records);
+  Put16(out, records);
   Put32(out, directory_size);
   Put32(out, directory);
   Put16(out, static_cast<uint32_t>(comment.size()));

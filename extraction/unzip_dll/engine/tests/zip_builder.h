@@ -16,7 +16,8 @@ struct ZipItem {
   uint16_t dos_date = (40 << 9) | (3 << 5) | 5;  // 2020-03-05
   uint16_t dos_time = (9 << 11) | (7 << 5);      // 09:07:00
   bool bad_crc = false;
-  uint16_t method_id = 0;  // non-zero: written as the method, data kept as is
+  uint16_t method_id = 0;      // non-zero: written as the method, data kept as is
+  bool central_twice = false;  // its central record written a second time
 };
 
 ZipItem File(std::string name, std::string data);
