@@ -154,6 +154,7 @@ Status ExtractEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entri
   Result<std::vector<Target>> targets = PlanTargets(entries, HostTargetRules(run.options));
   if (!targets) return targets.error();
   Transaction tx(run.fs, run.options.destination);
+  if (Status s = tx.Recover(); !s) return s;
   Planner planner(run, tx);
   std::vector<Write> writes;
   uint64_t needed = 0;

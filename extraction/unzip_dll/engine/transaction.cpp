@@ -35,6 +35,17 @@ Transaction::~Transaction() {
   if (begun_ && !done_) Rollback();
 }
 
+Status Transaction::Recover() {
+  recovered_ = true;
+  Result<FileInfo> info = fs_.Stat(root_);
+  if (!info) return info.error();
+  if (info->kind != FileKind::kDirectory) return Status::Ok();  // no journal there
+  Result<std::vector<std::string>> leftovers = RecoverDestination(fs_, root_);
+  if (!leftovers) return leftovers.error();
+  plan_.leftovers = std::move(*leftovers);
+  return Status::Ok();
+}
+
 Status Transaction::PlanFolder(const std::vector<std::string>& components) {
   std::string relative;
   for (const std::string& part : components) {
@@ -93,11 +104,10 @@ Status Transaction::MakeRoot() {
 }
 
 Status Transaction::Begin() {
+  if (!recovered_)
+    if (Status s = Recover(); !s) return s;
   begun_ = true;
   if (Status s = MakeRoot(); !s) return s;
-  Result<std::vector<std::string>> leftovers = RecoverDestination(fs_, root_);
-  if (!leftovers) return leftovers.error();
-  plan_.leftovers = std::move(*leftovers);
   if (Status s = WriteJournal(fs_, root_, plan_); !s) return s;
   journal_written_ = true;
   for (const std::string& folder : plan_.folders)

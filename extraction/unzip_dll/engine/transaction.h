@@ -23,6 +23,10 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();  // rolls back unless committed
 
+  // Finishes what a killed run left in the destination. Comes before any
+  // planning: that run's files and folders may still be there, and what
+  // is planned must be what stands once they are gone.
+  Status Recover();
   // Checks the folders of `components` (relative to the root) one by one:
   // each must be missing or a real folder, never a link. Missing ones are
   // created by Begin.
@@ -32,7 +36,7 @@ class Transaction {
   // Plans a file; its folder must have been planned. Returns its index.
   std::size_t PlanFile(const std::string& relative, bool replaces);
 
-  // Finishes a killed run, writes the journal and makes the folders.
+  // Writes the journal and makes the folders (recovering first if not done).
   Status Begin();
   // Where the content of the file planned as `index` is to be written.
   std::string TempPath(std::size_t index) const;
@@ -52,6 +56,7 @@ class Transaction {
   Plan plan_;
   std::set<std::string> checked_folders_;
   std::vector<std::string> created_roots_;  // outside the journal's reach
+  bool recovered_ = false;
   bool begun_ = false;
   bool journal_written_ = false;
   bool done_ = false;

@@ -62,45 +62,93 @@ TEST_F(EngineTest, AnyFailureLeavesTheDestinationAsItWas) {
   }
 }
 
-// A run killed at each step of the commit leaves a journal; the next run
-// restores (or finishes) before doing its own work.
+// How far a killed run had gone when it died.
+enum class Killed { kStaged, kOneAside, kAllRenamed };
+
+struct KilledRun {
+  JournalPhase phase;
+  Killed at;
+};
+
+// Leaves in dest (holding "a.txt" = "old a") what a run updating a.txt and
+// adding sub/b.txt and c.txt leaves when killed at `run`.
+void LeaveKilledRun(const std::filesystem::path& dest, const KilledRun& run) {
+  Plan plan;
+  plan.phase = run.phase;
+  plan.folders = {"sub"};
+  plan.files = {{"a.txt", ".nzu1-0.tmp", ".nzu1-0.old", true},
+                {"sub/b.txt", "sub/.nzu1-1.tmp", "sub/.nzu1-1.old", false},
+                {"c.txt", ".nzu1-2.tmp", ".nzu1-2.old", false}};
+  WriteFile(dest / ".nzu1-0.tmp", "new a");
+  WriteFile(dest / "sub/.nzu1-1.tmp", "new b");
+  WriteFile(dest / ".nzu1-2.tmp", "new c");
+  if (run.at != Killed::kStaged) std::filesystem::rename(dest / "a.txt", dest / ".nzu1-0.old");
+  if (run.at == Killed::kAllRenamed) {
+    std::filesystem::rename(dest / ".nzu1-0.tmp", dest / "a.txt");
+    std::filesystem::rename(dest / "sub/.nzu1-1.tmp", dest / "sub/b.txt");
+    std::filesystem::rename(dest / ".nzu1-2.tmp", dest / "c.txt");
+  }
+  std::u8string root = dest.generic_u8string();
+  ASSERT_TRUE(WriteJournal(SystemFileSystem(), std::string(root.begin(), root.end()), plan).ok());
+}
+
+const KilledRun kKilledRuns[] = {
+    {JournalPhase::kStaging, Killed::kStaged},
+    {JournalPhase::kCommitting, Killed::kStaged},
+    {JournalPhase::kCommitting, Killed::kOneAside},
+    {JournalPhase::kCommitting, Killed::kAllRenamed},
+    {JournalPhase::kCommitted, Killed::kAllRenamed},
+};
+
+std::string Label(const KilledRun& run) {
+  return "phase " + std::to_string(static_cast<int>(run.phase)) + ", step " +
+         std::to_string(static_cast<int>(run.at));
+}
+
+// What stands once a killed run is recovered: the old file, or all the new
+// ones from the commit point on.
+Files Recovered(const KilledRun& run) {
+  if (run.phase != JournalPhase::kCommitted) return {{"a.txt", "old a"}};
+  return {{"a.txt", "new a"}, {"sub", "<dir>"}, {"sub/b.txt", "new b"}, {"c.txt", "new c"}};
+}
+
+// The next run restores (or finishes) before doing its own work.
 TEST_F(EngineTest, TheNextRunFinishesWhatAKilledRunLeft) {
-  struct Case {
-    JournalPhase phase;
-    bool renamed;  // whether the killed run had put the new files in place
-    Files expected;
-  };
-  const Case cases[] = {
-      {JournalPhase::kStaging, false, {{"a.txt", "old a"}, {"later.txt", "later"}}},
-      {JournalPhase::kCommitting, false, {{"a.txt", "old a"}, {"later.txt", "later"}}},
-      {JournalPhase::kCommitting, true, {{"a.txt", "old a"}, {"later.txt", "later"}}},
-      {JournalPhase::kCommitted,
-       true,
-       {{"a.txt", "new a"}, {"sub", "<dir>"}, {"sub/b.txt", "new b"}, {"later.txt", "later"}}},
-  };
   std::filesystem::path later = Archive({File("later.txt", "later")}, "later.zip");
-  for (const Case& c : cases) {
+  for (const KilledRun& run : kKilledRuns) {
     std::filesystem::remove_all(dest_);
     Install({{"a.txt", "old a"}});
-    Plan plan;
-    plan.phase = c.phase;
-    plan.folders = {"sub"};
-    plan.files = {{"a.txt", ".nzu1-0.tmp", ".nzu1-0.old", true},
-                  {"sub/b.txt", "sub/.nzu1-1.tmp", "sub/.nzu1-1.old", false}};
-    if (c.renamed) {
-      std::filesystem::rename(dest_ / "a.txt", dest_ / ".nzu1-0.old");
-      WriteFile(dest_ / "a.txt", "new a");
-      WriteFile(dest_ / "sub/b.txt", "new b");
-    } else {
-      WriteFile(dest_ / ".nzu1-0.tmp", "new a");
-      WriteFile(dest_ / "sub/.nzu1-1.tmp", "new b");
-    }
-    std::u8string root = dest_.generic_u8string();
-    ASSERT_TRUE(WriteJournal(SystemFileSystem(), std::string(root.begin(), root.end()), plan).ok());
-
+    LeaveKilledRun(dest_, run);
     UnzipCall call(later, dest_);
-    ASSERT_EQ(call.Run(), UNZIP_OK) << call.log.printed;
-    EXPECT_EQ(Snapshot(dest_), c.expected) << static_cast<int>(c.phase) << c.renamed;
+    ASSERT_EQ(call.Run(), UNZIP_OK) << Label(run) << ": " << call.log.printed;
+    Files expected = Recovered(run);
+    expected["later.txt"] = "later";
+    EXPECT_EQ(Snapshot(dest_), expected) << Label(run);
+  }
+}
+
+// The same update run again after the kill must plan against the
+// destination as recovered, not as the killed run left it: by the commit,
+// that run's new files (c.txt) and folders (sub) are gone.
+TEST_F(EngineTest, TheSameUpdateSucceedsAfterAKillAtAnyStep) {
+  const std::vector<ZipItem> updates[] = {
+      {File("a.txt", "new a"), File("c.txt", "new c")},
+      {File("a.txt", "new a"), File("sub/b.txt", "new b"), File("c.txt", "new c")},
+  };
+  int round = 0;
+  for (const std::vector<ZipItem>& update : updates) {
+    std::filesystem::path archive = Archive(update, "update" + std::to_string(round++) + ".zip");
+    for (const KilledRun& run : kKilledRuns) {
+      std::filesystem::remove_all(dest_);
+      Install({{"a.txt", "old a"}});
+      LeaveKilledRun(dest_, run);
+      UnzipCall call(archive, dest_);
+      EXPECT_EQ(call.Run(), UNZIP_OK) << Label(run) << ": " << call.log.printed;
+      Files expected = Recovered(run);
+      for (const ZipItem& item : update) expected[item.name] = item.data;
+      if (update.size() == 3) expected["sub"] = "<dir>";
+      EXPECT_EQ(Snapshot(dest_), expected) << update.size() << " files, " << Label(run);
+    }
   }
 }
 
