@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -200,6 +201,79 @@ TEST(ZipDecryption, AesRefusesUnknownStrengthAndBadSalt) {
     EXPECT_EQ(aes.error().kind, c.kind) << int{c.strength};
     EXPECT_FALSE(aes.error().message.empty());
   }
+}
+
+// An AES-256 entry sealed here from the primitives, one block per call, so
+// that its making shares nothing with the decryptor's batching.
+struct Sealed {
+  Bytes salt = Bytes(16);
+  std::array<uint8_t, 2> verifier{};
+  Bytes plain, cipher;
+  Bytes code;
+};
+
+Sealed SealAes256(std::string_view password, std::size_t size, uint8_t seed) {
+  Sealed s;
+  for (std::size_t i = 0; i < s.salt.size(); ++i) s.salt[i] = static_cast<uint8_t>(seed + 3 * i);
+  Bytes keys(2 * 32 + 2);
+  const auto* pass = reinterpret_cast<const uint8_t*>(password.data());
+  EXPECT_TRUE(Pbkdf2HmacSha1({pass, password.size()}, s.salt, 1000, keys).ok());
+  std::copy(keys.end() - 2, keys.end(), s.verifier.begin());
+  auto aes = AesEncryptor::Create(std::span(keys).first(32));
+  auto hmac = HmacSha1::Create(std::span(keys).subspan(32, 32));
+  EXPECT_TRUE(aes.ok() && hmac.ok());
+  if (!aes || !hmac) return s;
+  for (std::size_t i = 0; i < size; ++i)
+    s.plain.push_back(static_cast<uint8_t>(i * 7 + (i >> 9) + seed));
+  s.cipher = s.plain;
+  for (std::size_t at = 0; at < size; at += 16) {
+    std::array<uint8_t, 16> block{};
+    const uint64_t counter = at / 16 + 1;
+    for (std::size_t i = 0; i < 8; ++i) block[i] = static_cast<uint8_t>(counter >> (8 * i));
+    EXPECT_TRUE(aes->EncryptBlocks(block).ok());
+    for (std::size_t i = 0; i < 16 && at + i < size; ++i) s.cipher[at + i] ^= block[i];
+  }
+  EXPECT_TRUE(hmac->Update(s.cipher).ok());
+  auto digest = hmac->Finish();
+  EXPECT_TRUE(digest.ok());
+  s.code.assign(digest->begin(), digest->begin() + 10);
+  return s;
+}
+
+// How the extraction engine drives the decryptor: a wrong password tried
+// first, the entries read in 256 KiB pieces (and bigger), and the decryptor
+// of one entry still alive while the next one is made and read.
+TEST(ZipDecryption, AesEntriesReadSideBySideInLargePieces) {
+  const std::size_t kPiece = 256 * 1024;
+  const Sealed first = SealAes256(kPassword, 3 * kPiece + 5, 1);
+  const Sealed second = SealAes256(kPassword, 2 * kPiece + 4096 + 13, 2);
+  auto refused = WinZipAesDecryptor::Create("nope", 3, first.salt, first.verifier);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, ErrorKind::kPassword);
+  auto one = WinZipAesDecryptor::Create(kPassword, 3, first.salt, first.verifier);
+  ASSERT_TRUE(one.ok());
+  Bytes data_one = first.cipher;
+  std::span<uint8_t> head = std::span(data_one).first(kPiece);
+  ASSERT_TRUE(one->Decrypt(head).ok());
+
+  auto two = WinZipAesDecryptor::Create(kPassword, 3, second.salt, second.verifier);
+  ASSERT_TRUE(two.ok());
+  Bytes data_two = second.cipher;
+  // One piece of each in turn; the second's pieces are odd and larger.
+  std::span<uint8_t> rest_one = std::span(data_one).subspan(kPiece);
+  std::span<uint8_t> rest_two(data_two);
+  while (!rest_one.empty() || !rest_two.empty()) {
+    const std::size_t n_one = std::min(rest_one.size(), kPiece);
+    const std::size_t n_two = std::min(rest_two.size(), 2 * kPiece + 17);
+    ASSERT_TRUE(one->Decrypt(rest_one.first(n_one)).ok());
+    ASSERT_TRUE(two->Decrypt(rest_two.first(n_two)).ok());
+    rest_one = rest_one.subspan(n_one);
+    rest_two = rest_two.subspan(n_two);
+  }
+  EXPECT_TRUE(data_one == first.plain);
+  EXPECT_TRUE(data_two == second.plain);
+  EXPECT_TRUE(one->Authenticate(std::span(first.code).first<10>()));
+  EXPECT_TRUE(two->Authenticate(std::span(second.code).first<10>()));
 }
 
 }  // namespace
