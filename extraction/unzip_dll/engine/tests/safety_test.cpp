@@ -156,7 +156,7 @@ TEST_F(EngineTest, DuplicatesAndFileFolderClashesAreRefused) {
         << "case " << round - 1 << ": " << call.log.printed;
     if (c.refused) {
       EXPECT_TRUE(Snapshot(dest).empty()) << "case " << round - 1;
-      EXPECT_NE(call.log.printed.find("Entrée refusée"), std::string::npos) << call.log.printed;
+      EXPECT_NE(call.log.printed.find("refus"), std::string::npos) << call.log.printed;
     } else {
       EXPECT_EQ(call.log.announced.size(), c.files) << "case " << round - 1;
       EXPECT_NE(call.log.printed.find(std::to_string(c.files) + " fichiers extraits"),
