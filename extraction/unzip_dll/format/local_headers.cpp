@@ -5,6 +5,7 @@
 
 #include "byte_reader.h"
 #include "format_error.h"
+#include "methods.h"
 #include "zip_records.h"
 
 namespace unzip {
@@ -45,11 +46,18 @@ Result<LocalHeader> ReadLocalHeader(const InputFile& file, const ZipEntry& entry
   return local;
 }
 
+bool Readable(uint16_t method) {
+  const Method* known = FindMethod(method);
+  return known != nullptr && known->decompressor != nullptr;
+}
+
 // Where the two headers disagree on how to read the data, neither can be
-// trusted (libzip calls this an inconsistent archive).
+// trusted (libzip calls this an inconsistent archive). An entry whose
+// method we cannot read is refused by that method's name and never read,
+// whatever its local header says.
 bool Consistent(const LocalHeader& local, const ZipEntry& entry) {
   constexpr uint16_t kReadingFlags = kFlagEncrypted | kFlagDataDescriptor;
-  if (local.method != entry.header_method) return false;
+  if (local.method != entry.header_method && Readable(entry.method)) return false;
   if ((local.flags & kReadingFlags) != (entry.flags & kReadingFlags)) return false;
   if ((local.flags & kFlagDataDescriptor) != 0) return true;
   if (local.compressed_size == kMask32 || local.uncompressed_size == kMask32) return true;
