@@ -139,6 +139,7 @@ def main():
     names, tools, results = measure(args)
     text, chart = table(names, tools, results, args.archives)
     print(text)
+    os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "results.md"), "w") as f:
         f.write(text + "\n")
     svg = os.path.join(out, "throughput.svg")
