@@ -33,5 +33,16 @@ for preset in linux win64; do
   failed=$((failed + bad))
 done
 
+# --- fuzz smoke: every fuzz target for a short while, one test each ---
+echo "== fuzz smoke"
+for target in archive decoder names extract; do
+  if tools/fuzz.sh "${NIMBAL_FUZZ_SMOKE_SECONDS:-20}" "$target"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+done
+# --- end of fuzz smoke ---
+
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
