@@ -14,6 +14,10 @@ target_sources(nimbal_platform_core PRIVATE
   ${core_platform_dir}/ansi_text_${core_platform_suffix}.cpp
   ${core_platform_dir}/executable_folder_${core_platform_suffix}.cpp
   ${core_platform_dir}/shared_library_${core_platform_suffix}.cpp)
+if(NOT WIN32)
+  # The terminal stands in for the window system; nimbal-unzip uses it too.
+  target_sources(nimbal_platform_core PRIVATE ${core_platform_dir}/terminal.cpp)
+endif()
 target_include_directories(nimbal_platform_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(nimbal_platform_core PUBLIC ${CMAKE_DL_LIBS})
 

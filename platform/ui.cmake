@@ -19,7 +19,6 @@ else()
     ${CMAKE_CURRENT_LIST_DIR}/posix/file_search_posix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/message_box_posix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/process_start_posix.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/posix/terminal.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/terminal_password_prompt.cpp)
 endif()
 target_link_libraries(nimbal_platform_ui PUBLIC nimbal_platform_core)

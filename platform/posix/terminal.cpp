@@ -1,6 +1,7 @@
 #include "platform/posix/terminal.h"
 
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,6 +44,17 @@ int TerminalColumns() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return kDefaultColumns;
+}
+
+EchoOff::EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
+  if (!active_) return;
+  termios quiet = saved_;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+}
+
+EchoOff::~EchoOff() {
+  if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
 }  // namespace platform

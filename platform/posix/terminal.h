@@ -2,6 +2,8 @@
 // The terminal that stands in for the window system on Linux: what the
 // installer shows goes to standard output, answers come from standard input
 // when it is a terminal.
+#include <termios.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +21,20 @@ std::optional<std::string> ReadTerminalLine();
 
 // Width of the terminal in columns, 80 when the output is no terminal.
 int TerminalColumns();
+
+// Standard input's echo off for the life of the object, back on even when
+// reading fails. What was typed before is kept: the answer may already be
+// waiting when the prompt shows.
+class EchoOff {
+ public:
+  EchoOff();
+  ~EchoOff();
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_;
+};
 
 }  // namespace platform

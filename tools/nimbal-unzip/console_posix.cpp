@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 
 #include "console.h"
 #include "platform/ansi_text.h"
+#include "platform/posix/terminal.h"
 #include "wipe.h"
 
 namespace nimbal_unzip {
@@ -29,27 +29,6 @@ std::string ForTerminal(std::wstring_view text) {
   }
   return out;
 }
-
-// Echo off for the life of the object. Typed-ahead input is kept: the
-// answer may already be waiting when the prompt shows.
-class EchoOff {
- public:
-  EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
-    if (!active_) return;
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
-  ~EchoOff() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-  }
-  EchoOff(const EchoOff&) = delete;
-  EchoOff& operator=(const EchoOff&) = delete;
-
- private:
-  termios saved_{};
-  bool active_;
-};
 
 class PosixConsole final : public Console {
  public:
@@ -75,7 +54,7 @@ class PosixConsole final : public Console {
     std::string line;
     bool got;
     if (masked) {
-      EchoOff echo_off;  // before the prompt, so no typed character shows
+      platform::EchoOff echo_off;  // before the prompt, so no typed character shows
       Put(stderr, ForTerminal(prompt));
       got = static_cast<bool>(std::getline(std::cin, line));
       Put(stderr, "\n");

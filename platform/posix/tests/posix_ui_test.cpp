@@ -2,7 +2,11 @@
 // of a program, and boxes and prompts with no terminal on standard input.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/ansi_text.h"
 #include "platform/failure.h"
 #include "platform/file_search.h"
 #include "platform/message_box.h"
@@ -138,6 +143,73 @@ TEST_F(WithoutTerminal, MessageBoxPrintsTitleIconAndTextAndGoesOn) {
 
 TEST_F(WithoutTerminal, PasswordPromptIsCancelled) {
   EXPECT_EQ(ShowPasswordDialog({.text = L"Saisissez le mot de passe", .title = L"t"}), L"");
+}
+
+// The prompt in a child whose standard input and output are a
+// pseudo-terminal. `before` is typed before the prompt shows, `after` once
+// it has shown. Gives the answer and what the terminal showed.
+struct TerminalPrompt {
+  std::string answer;
+  std::string shown;
+};
+
+// Reads what the terminal shows until `until` appears or the child closes
+// it; false when nothing came for ten seconds (a prompt still waiting).
+bool ReadShown(int master, std::string& shown, const std::string& until) {
+  char buffer[256];
+  while (until.empty() || shown.find(until) == std::string::npos) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) return false;
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) return until.empty();
+    shown.append(buffer, static_cast<size_t>(got));
+  }
+  return true;
+}
+
+TerminalPrompt PromptOnTerminal(const std::string& before, const std::string& after) {
+  int master = -1, terminal = -1, answer_pipe[2];
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0 || pipe(answer_pipe) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return {};
+  }
+  EXPECT_EQ(write(master, before.data(), before.size()), static_cast<ssize_t>(before.size()));
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(terminal, STDIN_FILENO);
+    dup2(terminal, STDOUT_FILENO);
+    const std::string answer =
+        ToLibraryText(ShowPasswordDialog({.text = L"Saisissez le mot de passe", .title = L"t"}));
+    (void)!write(answer_pipe[1], answer.data(), answer.size());
+    _exit(0);
+  }
+  close(terminal);
+  close(answer_pipe[1]);
+  TerminalPrompt result;
+  const bool prompted = ReadShown(master, result.shown, "mot de passe: ");
+  EXPECT_TRUE(prompted) << "no prompt; shown: " << result.shown;
+  EXPECT_EQ(write(master, after.data(), after.size()), static_cast<ssize_t>(after.size()));
+  if (!ReadShown(master, result.shown, "")) {
+    ADD_FAILURE() << "the prompt still waits; shown: " << result.shown;
+    kill(child, SIGKILL);
+  }
+  char buffer[256];
+  for (ssize_t got; (got = read(answer_pipe[0], buffer, sizeof buffer)) > 0;)
+    result.answer.append(buffer, static_cast<size_t>(got));
+  waitpid(child, nullptr, 0);
+  close(answer_pipe[0]);
+  close(master);
+  return result;
+}
+
+TEST(PasswordPromptOnTerminal, KeepsWhatWasTypedAheadAndEchoesNothingTypedAtThePrompt) {
+  const TerminalPrompt ahead = PromptOnTerminal("d\xC3\xA9j\xC3\xA0\n", "");
+  EXPECT_EQ(ahead.answer, "d\xC3\xA9j\xC3\xA0");
+
+  const TerminalPrompt typed = PromptOnTerminal("", "secret\n");
+  EXPECT_EQ(typed.answer, "secret");
+  EXPECT_EQ(typed.shown.find("secret"), std::string::npos) << typed.shown;
+  EXPECT_EQ(typed.shown, "[t] Saisissez le mot de passe: \r\n");
 }
 
 }  // namespace
