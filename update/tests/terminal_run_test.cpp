@@ -1,17 +1,22 @@
 // The real installer and the real library, run from a temporary
 // installation folder with no terminal on standard input: what it prints,
 // what it extracts, and whether it starts the main application.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,9 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 constexpr char kBanner[] = "*** Mise-à-jour du Nimbal ***\n";
+constexpr char kErrorBox[] =
+    "[Tools Ostrel Animateur] (erreur)\n"
+    "La décompression de la mise-à-pour a échoué.\n";
 constexpr char kClosingBox[] =
     "[Tools Ostrel Animateur] (information)\n"
     "Veuillez vous assurer que le Nimbal est fermé avant d'installer la mise-à-jour.\n";
@@ -71,6 +79,38 @@ class TerminalRun : public ::testing::Test {
     for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
       output.append(buffer, read);
     EXPECT_EQ(pclose(pipe), 0);
+    return output;
+  }
+
+  // Runs the installer with exactly these arguments, no shell between.
+  std::string RunInstallerWith(const std::vector<std::string>& arguments) {
+    const std::string program = (install_ / "Tarvo_Nimbal_Unzip").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int output_pipe[2];
+    if (pipe(output_pipe) != 0) return "no pipe";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output_pipe[0]);
+    pid_t child = 0;
+    const int spawned =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output_pipe[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t got; (got = read(output_pipe[0], buffer, sizeof buffer)) > 0;)
+      output.append(buffer, static_cast<size_t>(got));
+    close(output_pipe[0]);
+    EXPECT_EQ(spawned, 0);
+    int status = -1;
+    if (spawned == 0) waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     return output;
   }
 
@@ -144,5 +184,118 @@ TEST_F(TerminalRun, MissingMainApplicationAfterSuccessShowsTheErrorBox) {
 }
 
 TEST_F(TerminalRun, NoArgumentsEndsSilently) { EXPECT_EQ(RunInstaller(""), ""); }
+
+// Every file and folder under `root` with its content, the installation's
+// own files left out.
+std::map<std::string, std::string> Tree(const fs::path& root, const fs::path& skip) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.path().parent_path() == skip) continue;
+    tree[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
+  }
+  return tree;
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+  return text;
+}
+
+enum class Outcome { kSilent, kNotFound, kErrorBox, kUpdated };
+
+struct HostileCommandLine {
+  const char* what;
+  std::vector<std::string> arguments;
+  Outcome outcome;
+  std::string extracted = "old\n";  // a.txt afterwards
+  int extracted_count = 1;
+  std::string shown_path = Joined(arguments);
+};
+
+// Whatever the command line, the run ends with the outcome it defines, and
+// nothing but the installation's a.txt is ever written.
+TEST_F(TerminalRun, HostileCommandLines) {
+  const std::string root = root_.string();
+  MakeArchive("maj.zip", "[(\"a.txt\", \"plain\\n\")]");
+  MakeArchive("maj.zip ", "[(\"a.txt\", \"trailing blank\\n\")]");
+  MakeArchive("ma\"j.zip", "[(\"a.txt\", \"quote\\n\")]");
+  MakeArchive("更新 😀.zip", "[(\"a.txt\", \"unicode\\n\")]");
+  MakeArchive("\xff.zip", "[(\"a.txt\", \"not utf-8\\n\")]");
+  std::string deep = root;
+  while (deep.size() < 5000) deep += "/" + std::string(250, 'd');
+  const std::string huge = root + "/" + std::string(40000, 'h') + ".zip";
+
+  const HostileCommandLine cases[] = {
+      {"empty argument", {""}, Outcome::kSilent},
+      {"only blanks", {"   "}, Outcome::kSilent},
+      {"blanks in two arguments", {" ", "  "}, Outcome::kSilent},
+      {"a tab is no blank", {"\t"}, Outcome::kNotFound},
+      {"trailing blank names its own file",
+       {root + "/maj.zip "},
+       Outcome::kUpdated,
+       "trailing blank\n"},
+      {"trailing blank and tab", {root + "/maj.zip \t"}, Outcome::kNotFound},
+      {"quotes kept", {"\"" + root + "/maj.zip\""}, Outcome::kNotFound},
+      {"unbalanced quote", {"\"" + root + "/maj.zip"}, Outcome::kNotFound},
+      {"quote inside the name", {root + "/ma\"j.zip"}, Outcome::kUpdated, "quote\n"},
+      // The library extracts every archive that the pattern names, in name order.
+      {"wildcard matching one archive", {root + "/ma?.zip"}, Outcome::kUpdated, "plain\n"},
+      {"wildcard matching two archives", {root + "/ma*.zip"}, Outcome::kUpdated, "plain\n", 2},
+      {"wildcard matching nothing", {root + "/absent*.zip"}, Outcome::kNotFound},
+      {"name over 255 bytes", {root + "/" + std::string(300, 'n') + ".zip"}, Outcome::kErrorBox},
+      {"path over 4096 bytes", {deep + "/maj.zip"}, Outcome::kErrorBox},
+      {"path over 32767 characters", {huge}, Outcome::kErrorBox},
+      {"Chinese and emoji", {root + "/更新 😀.zip"}, Outcome::kUpdated, "unicode\n"},
+      {"Chinese and emoji over two arguments",
+       {root + "/更新", "😀.zip"},
+       Outcome::kUpdated,
+       "unicode\n"},
+      {"not UTF-8", {root + "/\xff.zip"}, Outcome::kNotFound, "old\n", 1, root + "/\uFFFD.zip"},
+  };
+  for (const HostileCommandLine& row : cases) {
+    SCOPED_TRACE(row.what);
+    std::ofstream(install_ / "a.txt") << "old\n";
+    const auto outside = Tree(root_, install_);
+    const std::string output = RunInstallerWith(row.arguments);
+    switch (row.outcome) {
+      case Outcome::kSilent:
+        EXPECT_EQ(output, "");
+        break;
+      case Outcome::kNotFound:
+        EXPECT_EQ(output, std::string(kBanner) +
+                              "[Tools Ostrel Animateur] (information)\n"
+                              "Fichier à dézipper non trouvé:\n\n" +
+                              row.shown_path + "\n");
+        break;
+      case Outcome::kErrorBox:
+        EXPECT_EQ(output, std::string(kBanner) + kErrorBox);
+        break;
+      case Outcome::kUpdated:
+        EXPECT_EQ(output, std::string(kBanner) + kClosingBox +
+                              "[Tools Ostrel Animateur] (information)\n"
+                              "La mise-à-jour est en place. Le Nimbal va être relancé.\n\n"
+                              "Nombre de fichiers extraits: " +
+                              std::to_string(row.extracted_count) + "\n");
+        break;
+    }
+    EXPECT_EQ(ReadFile(install_ / "a.txt"), row.extracted);
+    EXPECT_EQ(MainApplicationStarted(row.outcome == Outcome::kUpdated ? 100 : 1),
+              row.outcome == Outcome::kUpdated);
+    fs::remove(install_ / "started");
+    EXPECT_EQ(Tree(root_, install_), outside) << "a file outside the installation changed";
+  }
+}
+
+// The pattern names two archives: the first extracts, the second is
+// damaged. The run reports a failure, so the installation must be the old
+// one; today the first archive stays extracted.
+TEST_F(TerminalRun, DISABLED_PatternOverAGoodAndADamagedArchiveLeavesTheOldInstallation) {
+  MakeArchive("z1.zip", "[(\"a.txt\", \"z1\\n\")]");
+  std::ofstream(root_ / "z2.zip") << "PK\x03\x04 no archive";
+  const std::string output = RunInstallerWith({(root_ / "z*.zip").string()});
+  EXPECT_THAT(output, HasSubstr("La mise-à-jour a échoué."));
+  EXPECT_EQ(ReadFile(install_ / "a.txt"), "old\n");
+}
 
 }  // namespace
