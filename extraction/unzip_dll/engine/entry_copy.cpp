@@ -1,5 +1,7 @@
 #include "entry_copy.h"
 
+#include <memory>
+
 namespace unzip {
 namespace {
 
@@ -25,14 +27,15 @@ class LineEndConverter {
 }  // namespace
 
 Result<uint64_t> CopyEntry(EntryReader& reader, bool crlf, const ByteSink& sink) {
-  std::vector<uint8_t> buffer(kPieceSize);
+  // Not zeroed: the reader fills what is used, and most entries are small.
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kPieceSize);
   LineEndConverter converter;
   uint64_t total = 0;
   for (;;) {
-    Result<size_t> got = reader.Read(buffer);
+    Result<size_t> got = reader.Read(std::span(buffer.get(), kPieceSize));
     if (!got) return got.error();
     if (*got == 0) return total;
-    std::span<const uint8_t> piece(buffer.data(), *got);
+    std::span<const uint8_t> piece(buffer.get(), *got);
     if (crlf) piece = converter.Convert(piece);
     if (Status s = sink(piece); !s) return s.error();
     total += piece.size();

@@ -5,6 +5,7 @@
 
 #include "archive_run.h"
 #include "entry_copy.h"
+#include "staging_pool.h"
 #include "target_plan.h"
 #include "transaction.h"
 
@@ -133,15 +134,50 @@ Status StageFile(ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
   return Status::Ok();
 }
 
-Status Stage(ArchiveRun& run, Transaction& tx, const LinkPaths& links, const Write& write) {
+// Stages one file; on a worker thread unless `on_caller`, so it calls back
+// nothing and reads no password.
+Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, const Write& write,
+             bool on_caller) {
   const ZipEntry& entry = *write.target->entry;
-  if (!run.reporter.Announce(entry.name, entry.uncompressed_size))
-    return Error{ErrorKind::kAborted, "Extraction interrompue à la demande."};
-  Result<std::unique_ptr<EntryReader>> reader = run.passwords.Open(run.archive, entry);
+  Result<std::unique_ptr<EntryReader>> reader =
+      on_caller ? run.passwords.Open(run.archive, entry) : run.archive.OpenEntry(entry, {});
   if (!reader) return reader.error();
   std::string temp = tx.TempPath(write.index);
   if (entry.is_symlink && kMakeLinks) return StageLink(run, links, **reader, *write.target, temp);
   return StageFile(run, **reader, entry, temp);
+}
+
+// Work started ahead of the file awaited; memory does not depend on it
+// (staged data is on disk), only what an abort or a failure wastes.
+constexpr uint64_t kAheadBytes = 64u << 20;
+
+std::vector<StagingWork> StagingJobs(ArchiveRun& run, const Transaction& tx, const LinkPaths& links,
+                                     const std::vector<Write>& writes) {
+  std::vector<StagingWork> work;
+  work.reserve(writes.size());
+  for (const Write& write : writes) {
+    const ZipEntry& entry = *write.target->entry;
+    // Links are checked against the plan as it stands; passwords are asked.
+    bool on_caller = entry.encrypted() || entry.is_symlink;
+    work.push_back(
+        {[&run, &tx, &links, &write, on_caller] { return Stage(run, tx, links, write, on_caller); },
+         entry.uncompressed_size, on_caller});
+  }
+  return work;
+}
+
+Status StageAll(ArchiveRun& run, const Transaction& tx, const LinkPaths& links,
+                const std::vector<Write>& writes) {
+  StagingPool pool(StagingJobs(run, tx, links, writes), StagingThreads(run.fs.ThreadSafe()),
+                   kAheadBytes);
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const ZipEntry& entry = *writes[i].target->entry;
+    if (!run.reporter.Announce(entry.name, entry.uncompressed_size))
+      return Error{ErrorKind::kAborted, "Extraction interrompue à la demande."};
+    if (Status s = pool.Take(i); !s) return s;
+    run.reporter.Detail("  extrait : " + writes[i].target->relative);
+  }
+  return Status::Ok();
 }
 
 std::vector<std::string> ParentOf(const Target& target) {
@@ -177,10 +213,7 @@ Status ExtractEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entri
   LinkPaths links{run, tx, {}};
   for (const Target& target : *targets)
     if (target.entry->is_symlink) links.planned.insert(target.relative);
-  for (const Write& write : writes) {
-    if (Status s = Stage(run, tx, links, write); !s) return s;
-    run.reporter.Detail("  extrait : " + write.target->relative);
-  }
+  if (Status s = StageAll(run, tx, links, writes); !s) return s;
   if (Status s = tx.Commit(); !s) return s;
   run.reporter.Summary(std::to_string(writes.size()) + " fichiers extraits, " +
                        std::to_string(skipped) + " conservés.");

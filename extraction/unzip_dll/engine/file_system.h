@@ -56,6 +56,9 @@ class FileSystem {
   // A file that cannot be removed now (a running program): removed as soon
   // as the system allows. Fails where nothing can be arranged.
   virtual Status RemoveLater(const std::string& path) = 0;
+  // Whether calls may come from several threads at once; files are then
+  // staged on worker threads.
+  virtual bool ThreadSafe() const { return false; }
 };
 
 // The real file system of this platform.

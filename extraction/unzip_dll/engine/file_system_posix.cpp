@@ -178,6 +178,8 @@ class PosixFileSystem final : public FileSystem {
 
   // Nothing on POSIX keeps a file from being unlinked.
   Status RemoveLater(const std::string& path) override { return RemoveFile(path); }
+
+  bool ThreadSafe() const override { return true; }
 };
 
 }  // namespace

@@ -262,6 +262,8 @@ class WindowsFileSystem final : public FileSystem {
       return Status::Ok();
     return LastError(path);
   }
+
+  bool ThreadSafe() const override { return true; }
 };
 
 }  // namespace

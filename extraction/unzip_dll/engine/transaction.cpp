@@ -53,9 +53,10 @@ Status Transaction::PlanFolder(const std::vector<std::string>& components) {
     if (checked_folders_.count(relative)) continue;
     Result<FileInfo> info = fs_.Stat(JoinPath(root_, relative));
     if (!info) return info.error();
-    if (info->kind == FileKind::kMissing)
+    if (info->kind == FileKind::kMissing) {
       plan_.folders.push_back(relative);
-    else if (info->kind != FileKind::kDirectory)
+      new_folders_.insert(relative);
+    } else if (info->kind != FileKind::kDirectory)
       return InTheWay(JoinPath(root_, relative), info->kind);
     checked_folders_.insert(relative);
   }
@@ -63,6 +64,8 @@ Status Transaction::PlanFolder(const std::vector<std::string>& components) {
 }
 
 Result<FileInfo> Transaction::Inspect(const std::string& relative) {
+  // Nothing stands yet in a folder this run makes: one lookup less a file.
+  if (new_folders_.count(Parent(relative))) return FileInfo{};
   return fs_.Stat(JoinPath(root_, relative));
 }
 
@@ -134,7 +137,10 @@ Status Transaction::Commit() {
   // The new files stand: cleanup failures only leave leftovers that the
   // journal hands to the next run.
   done_ = true;
-  (void)Unwind(fs_, root_, plan_);
+  // Every temporary file was renamed: only what was replaced is left.
+  Plan left = plan_;
+  std::erase_if(left.files, [](const PlannedFile& file) { return !file.replaces; });
+  (void)Unwind(fs_, root_, left);
   return Status::Ok();
 }
 

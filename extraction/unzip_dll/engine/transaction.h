@@ -55,6 +55,7 @@ class Transaction {
   std::string token_;
   Plan plan_;
   std::set<std::string> checked_folders_;
+  std::set<std::string> new_folders_;       // missing now, made by Begin
   std::vector<std::string> created_roots_;  // outside the journal's reach
   bool recovered_ = false;
   bool begun_ = false;

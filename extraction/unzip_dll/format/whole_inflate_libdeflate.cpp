@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,18 @@ class WholeInflateSource final : public ByteSource {
 
   Result<size_t> Read(std::span<uint8_t> out) override {
     if (!inflated_) {
-      if (Status done = InflateAll(); !done) return done.error();
       inflated_ = true;
+      // Room for the declared size only: a longer stream does not fit, and
+      // shows as a size error.
+      auto room = static_cast<size_t>(declared_size_);
+      if (out.size() >= room) return InflateAll(out.first(room));  // no copy
+      output_ = std::make_unique_for_overwrite<uint8_t[]>(room);
+      Result<size_t> produced = InflateAll(std::span(output_.get(), room));
+      if (!produced) return produced.error();
+      output_size_ = *produced;
     }
-    size_t n = std::min(out.size(), output_.size() - served_);
-    std::copy_n(output_.begin() + static_cast<ptrdiff_t>(served_), n, out.begin());
+    size_t n = std::min(out.size(), output_size_ - served_);
+    std::copy_n(output_.get() + served_, n, out.begin());
     served_ += n;
     return n;
   }
@@ -36,40 +44,45 @@ class WholeInflateSource final : public ByteSource {
   Status Finish() override { return compressed_->Finish(); }
 
  private:
-  Status InflateAll() {
-    std::vector<uint8_t> input(static_cast<size_t>(compressed_size_));
-    size_t have = 0;
+  Result<size_t> InflateAll(std::span<uint8_t> output) {
+    auto input = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(compressed_size_));
+    std::span<uint8_t> free(input.get(), static_cast<size_t>(compressed_size_));
     for (;;) {
-      auto got = compressed_->Read(std::span(input).subspan(have));
+      auto got = compressed_->Read(free);
       if (!got) return got.error();
       if (*got == 0) break;
-      have += *got;
+      free = free.subspan(*got);
     }
-    // One byte more than declared: a longer stream shows as a size error.
-    output_.resize(static_cast<size_t>(declared_size_) + 1);
-    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    size_t have = static_cast<size_t>(compressed_size_) - free.size();
+    libdeflate_decompressor* inflater = Decompressor();
     if (inflater == nullptr) {
       return Error{ErrorKind::kInternal, "Mémoire insuffisante pour décompresser"};
     }
     size_t produced = 0;
     libdeflate_result result = libdeflate_deflate_decompress(
-        inflater, input.data(), have, output_.data(), output_.size(), &produced);
-    libdeflate_free_decompressor(inflater);
+        inflater, input.get(), have, output.data(), output.size(), &produced);
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
       return Error{ErrorKind::kChecksum, "Taille incorrecte : " + name_};
     }
     if (result != LIBDEFLATE_SUCCESS) {
       return Error{ErrorKind::kFormat, "Données compressées invalides : " + name_};
     }
-    output_.resize(produced);
-    return Status::Ok();
+    return produced;
+  }
+
+  // One a thread, kept: it is allocated with tables worth reusing.
+  static libdeflate_decompressor* Decompressor() {
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>
+        inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    return inflater.get();
   }
 
   std::unique_ptr<ByteSource> compressed_;
   std::string name_;
   uint64_t compressed_size_;
   uint64_t declared_size_;
-  std::vector<uint8_t> output_;
+  std::unique_ptr<uint8_t[]> output_;
+  size_t output_size_ = 0;
   size_t served_ = 0;
   bool inflated_ = false;
 };

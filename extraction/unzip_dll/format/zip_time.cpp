@@ -17,7 +17,9 @@ DosDateTime SplitDosDateTime(uint16_t dos_date, uint16_t dos_time) {
   return parts;
 }
 
-int64_t DosTimeToUnix(uint16_t dos_date, uint16_t dos_time) {
+namespace {
+
+int64_t LocalSeconds(uint16_t dos_date, uint16_t dos_time) {
   DosDateTime parts = SplitDosDateTime(dos_date, dos_time);
   std::tm local{};
   local.tm_year = parts.year - 1900;
@@ -29,6 +31,21 @@ int64_t DosTimeToUnix(uint16_t dos_date, uint16_t dos_time) {
   local.tm_isdst = -1;  // let the C library decide for that date
   std::time_t seconds = std::mktime(&local);
   return seconds == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(seconds);
+}
+
+}  // namespace
+
+int64_t DosTimeToUnix(uint16_t dos_date, uint16_t dos_time) {
+  // mktime reads the time zone file at each call, and most entries of an
+  // archive share their time.
+  thread_local int64_t last_key = -1;
+  thread_local int64_t last_seconds = 0;
+  int64_t key = int64_t{dos_date} << 16 | dos_time;
+  if (key != last_key) {
+    last_seconds = LocalSeconds(dos_date, dos_time);
+    last_key = key;
+  }
+  return last_seconds;
 }
 
 UnixTime FileTimeToUnix(uint64_t file_time) {

@@ -1,0 +1,83 @@
+#include "staging_pool.h"
+
+#include <algorithm>
+
+namespace unzip {
+
+StagingPool::StagingPool(std::vector<StagingWork> work, std::size_t threads, uint64_t ahead_bytes)
+    : work_(std::move(work)),
+      results_(work_.size()),
+      done_(work_.size(), 0),
+      ahead_bytes_(ahead_bytes) {
+  if (threads == 0)
+    for (StagingWork& w : work_) w.on_caller = true;
+  for (std::size_t i = 0; i < threads && i < work_.size(); ++i)
+    workers_.emplace_back([this] { Serve(); });
+}
+
+StagingPool::~StagingPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  room_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+bool StagingPool::MayStart() const {
+  return next_ == taken_ || in_flight_ + work_[next_].bytes <= ahead_bytes_;
+}
+
+bool StagingPool::RunNext(std::unique_lock<std::mutex>& lock) {
+  while (next_ < work_.size() && work_[next_].on_caller) ++next_;
+  if (stopping_ || next_ == work_.size() || !MayStart()) return false;
+  std::size_t index = next_++;
+  in_flight_ += work_[index].bytes;
+  lock.unlock();
+  Status result = work_[index].job();
+  lock.lock();
+  results_[index] = std::move(result);
+  done_[index] = 1;
+  if (index == awaited_) ready_.notify_one();
+  return true;
+}
+
+void StagingPool::Serve() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    if (RunNext(lock)) continue;
+    if (next_ == work_.size()) return;
+    room_.wait(lock);
+  }
+}
+
+Status StagingPool::Take(std::size_t index) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Status result;
+  if (work_[index].on_caller) {
+    lock.unlock();
+    result = work_[index].job();
+    lock.lock();
+  } else {
+    while (done_[index] == 0) {
+      if (RunNext(lock)) continue;
+      awaited_ = index;
+      ready_.wait(lock);
+    }
+    awaited_ = SIZE_MAX;
+    result = std::move(results_[index]);
+    in_flight_ -= work_[index].bytes;
+  }
+  taken_ = index + 1;
+  room_.notify_all();
+  return result;
+}
+
+std::size_t StagingThreads(bool fs_thread_safe) {
+  if (!fs_thread_safe) return 0;
+  // One thread a core, the caller's included; more would only add memory.
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min<std::size_t>(cores, 2) - 1;
+}
+
+}  // namespace unzip

@@ -1,0 +1,78 @@
+// Results come back in order on the calling thread, each work done once,
+// work marked for the caller done there, and work ahead bounded by bytes.
+#include "staging_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace unzip {
+namespace {
+
+TEST(StagingPool, TakesEveryResultInOrderAndRunsCallerWorkOnTheCaller) {
+  for (std::size_t threads : {0u, 1u, 3u}) {
+    SCOPED_TRACE(threads);
+    constexpr std::size_t kCount = 200;
+    std::atomic<int> runs[kCount] = {};
+    std::thread::id caller = std::this_thread::get_id();
+    std::vector<StagingWork> work;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      bool on_caller = i % 7 == 3;
+      work.push_back({[&, i, on_caller]() -> Status {
+                        ++runs[i];
+                        if (on_caller && std::this_thread::get_id() != caller)
+                          return Error{ErrorKind::kInternal, "off the calling thread"};
+                        return Error{ErrorKind::kWrite, std::to_string(i)};
+                      },
+                      i % 5, on_caller});
+    }
+    StagingPool pool(std::move(work), threads, 16);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      Status s = pool.Take(i);
+      ASSERT_FALSE(s.ok());
+      EXPECT_EQ(s.error().kind, ErrorKind::kWrite) << s.error().message;
+      EXPECT_EQ(s.error().message, std::to_string(i));
+    }
+    for (const std::atomic<int>& r : runs) EXPECT_EQ(r.load(), 1);
+  }
+}
+
+TEST(StagingPool, StartsNoMoreAheadThanItsBudgetAndStopsAtDestruction) {
+  std::atomic<int> started{0};
+  std::vector<StagingWork> work;
+  for (int i = 0; i < 50; ++i)
+    work.push_back({[&] {
+                      ++started;
+                      return Status::Ok();
+                    },
+                    10, false});
+  // Waits for the workers to get `count` works started, then gives them
+  // time to (wrongly) start more.
+  auto settles_at = [&](int count) {
+    for (int i = 0; i < 500 && started.load() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return started.load();
+  };
+  {
+    StagingPool pool(std::move(work), 2, 35);
+    EXPECT_EQ(settles_at(3), 3);  // 30 bytes ahead; a fourth would make 40
+    ASSERT_TRUE(pool.Take(0).ok());
+    EXPECT_EQ(settles_at(4), 4);
+  }
+  EXPECT_EQ(started.load(), 4);  // nothing started after the pool is gone
+}
+
+TEST(StagingPool, TheAwaitedWorkRunsWhateverItWeighs) {
+  std::vector<StagingWork> work;
+  work.push_back({[] { return Status::Ok(); }, uint64_t{1} << 40, false});
+  work.push_back({[] { return Status::Ok(); }, uint64_t{1} << 40, false});
+  StagingPool pool(std::move(work), 1, 1);
+  EXPECT_TRUE(pool.Take(0).ok());
+  EXPECT_TRUE(pool.Take(1).ok());
+}
+
+}  // namespace
+}  // namespace unzip
