@@ -17,10 +17,16 @@ nice -n 10 cmake --build "$build" -j 2 --target nimbal-unzip >/dev/null || {
   exit 1
 }
 
+# A copy of the tool and its library, so that a rebuild during the run
+# cannot change them under it.
+tool=$(mktemp -d)
+trap 'rm -rf "$tool"' EXIT
+cp -p "$build"/bin/nimbal-unzip "$build"/bin/libunzip32.so "$tool"/ || exit 1
+
 log="$build/kill-long-$(date -u +%Y%m%dT%H%M%SZ).log"
 echo "kill-long: $runs runs, log in $log"
 NIMBAL_KILL_RUNS=$runs nice -n 10 python3 extraction/unzip_dll/tests/kill_test.py \
-  --tool "$build/bin/nimbal-unzip" >"$log" 2>&1
+  --tool "$tool/nimbal-unzip" >"$log" 2>&1
 status=$?
 grep -E '^(kill test|  )' "$log"
 exit $status
