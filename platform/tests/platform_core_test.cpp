@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#if NIMBAL_WINDOWS
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,7 +30,21 @@ TEST(AnsiText, RoundTripKeepsAccentedText) {
   EXPECT_EQ(platform::FromLibraryText(platform::ToLibraryText(text)), text);
 }
 
-#if !NIMBAL_WINDOWS
+#if NIMBAL_WINDOWS
+// A character the ANSI code page lacks must not become a wildcard or a
+// separator on its way to the library: neither '?' nor a best fit.
+TEST(AnsiText, CharactersOutsideTheCodePageBecomeNoWildcardOrSeparator) {
+  if (GetACP() == CP_UTF8) GTEST_SKIP() << "the ANSI code page is UTF-8";
+  const wchar_t* texts[] = {L"\u66f4\u65b0", L"\U0001F600", L"\uff0a", L"\uff1f",
+                            L"\uff3c",       L"\uff0f",     L"\u2215", L"\uff0e\uff0e"};
+  for (const wchar_t* text : texts) {
+    const std::string bytes = platform::ToLibraryText(text);
+    EXPECT_FALSE(bytes.empty()) << "no copy at all";
+    EXPECT_EQ(bytes.find_first_of("?*\\/.:"), std::string::npos) << bytes;
+  }
+  EXPECT_EQ(platform::ToLibraryText(L"maj \u66f4.zip"), "maj \x1A.zip");
+}
+#else
 // Elsewhere than Windows the library's texts are UTF-8.
 TEST(AnsiText, Utf8Encoding) {
   EXPECT_EQ(platform::ToLibraryText(L"\u00e9\u20ac\U0001F600"),

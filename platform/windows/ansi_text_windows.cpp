@@ -4,16 +4,28 @@
 #include "platform/ansi_text.h"
 
 namespace platform {
+namespace {
+
+// What stands for a character the code page lacks. Not '?': the library
+// takes '?' in an archive path as a wildcard and would open some other
+// archive. SUB is no wildcard and no file name may hold it.
+constexpr char kNoSuchCharacter[] = "\x1A";
+
+// No best fit either: it turns a fullwidth '＼' or '＊' into a real one.
+int ToAnsi(std::wstring_view text, char* out, int size) {
+  const bool utf8 = GetACP() == CP_UTF8;  // takes neither flag nor default
+  return WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, text.data(),
+                             static_cast<int>(text.size()), out, size,
+                             utf8 ? nullptr : kNoSuchCharacter, nullptr);
+}
+
+}  // namespace
 
 std::string ToLibraryText(std::wstring_view text) {
   if (text.empty()) return std::string();
-  const int length = static_cast<int>(text.size());
-  const int size =
-      WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size = ToAnsi(text, nullptr, 0);
   std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) {
-    WideCharToMultiByte(CP_ACP, 0, text.data(), length, out.data(), size, nullptr, nullptr);
-  }
+  if (size > 0) ToAnsi(text, out.data(), size);
   return out;
 }
 
