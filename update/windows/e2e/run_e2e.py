@@ -207,6 +207,10 @@ def describe_box(window, screen):
     }
 
 
+def is_box(window):
+    return window["class"] == "#32770" and window["title"] != ""
+
+
 class Case:
     """One run of the installer in its own installation folder."""
 
@@ -253,7 +257,7 @@ class Case:
                 screen = desktop.screenshot()
                 box = describe_box(window, screen)
                 boxes.append(box)
-                print("  %s box: %r %r (%s icon)" % (self.name, box["title"], box["text"],
+                print("  %s box: %r %r (%s icon)" % (self.name, box["title"], box["text"][:300],
                                                     box["icon"]), flush=True)
                 if on_box:
                     on_box(desktop, box, len(boxes))
@@ -270,10 +274,11 @@ class Case:
     def next_box(self, desktop, launcher):
         deadline = time.time() + BOX_TIMEOUT
         while time.time() < deadline:
-            windows = desktop.wait_for(
-                lambda ws: any(w["class"] == "#32770" for w in ws), 0.3)
+            # Every box of ours has a title; a box seen without one is still
+            # being built and its texts are not there yet.
+            windows = desktop.wait_for(lambda ws: any(is_box(w) for w in ws), 0.3)
             if windows:
-                return next(w for w in windows if w["class"] == "#32770")
+                return next(w for w in windows if is_box(w))
             if launcher.poll() is not None:
                 return None
         self.check(False, "no box and no end within %d s" % BOX_TIMEOUT)
@@ -501,8 +506,130 @@ def case_resources(desktop, case, _args):
     case.check_equal(resources.get("description"), "Mise-à-jour du Nimbal", "file description")
 
 
+def tree(root, skip):
+    """{relative path: content or None for a folder} under root, the folder
+    `skip` and the command line file of the run left out."""
+    found = {}
+    for dirpath, dirnames, names in os.walk(root):
+        dirnames[:] = [d for d in dirnames if os.path.join(dirpath, d) != skip]
+        for name in dirnames:
+            found[os.path.relpath(os.path.join(dirpath, name), root)] = None
+        for name in names:
+            if name == "command line.txt":
+                continue
+            with open(os.path.join(dirpath, name), "rb") as data:
+                found[os.path.relpath(os.path.join(dirpath, name), root)] = data.read()
+    return found
+
+
+def case_hostile_command_lines(desktop, case, _args):
+    """Each command line gives the outcome the run defines; only the
+    installation's lisezmoi.txt is ever written, and only on success."""
+    make_zip(case.path("maj.zip"), {"lisezmoi.txt": b"maj\r\n"})
+    make_zip(case.path("\u66f4\u65b0 \U0001F600.zip"), {"lisezmoi.txt": b"unicode\r\n"})
+    # What the ANSI copy of that name would match, were its "?" wildcards.
+    make_zip(case.path("ab cd.zip"), {"lisezmoi.txt": b"autre\r\n"})
+    folder = windows_path(case.folder)
+    long_name = folder + "\\" + "n" * 300 + ".zip"
+    # The whole command line stays under its limit of 32767 characters.
+    huge_name = folder + "\\" + "h" * (32000 - len(folder)) + ".zip"
+    chinese = folder + "\\\u66f4\u65b0 \U0001F600.zip"
+    # Title and text of each box; the library's own message is its business.
+    # (A box wider than the screen hides its icon from the screenshot.)
+    error = [(CAPTION, ERROR)]
+    updated = [(CAPTION, CLOSING), (CAPTION, SUCCESS.format(count=1))]
+
+    def not_found(text):
+        return [(CAPTION, NOT_FOUND + text)]
+
+    def failed(text):
+        return [(CAPTION, CLOSING), (APP_TITLE, None),
+                (CAPTION, FAILED.format(archive=text, folder=case.target_folder()))]
+
+    rows = [  # what, argument text, the outcomes it may have
+        ("trailing blanks", folder + "\\maj.zip   ", [updated]),  # Windows drops them
+        ("trailing tab", folder + "\\maj.zip\t", [error]),
+        ("blanks and tabs only", "  \t ", [[]]),
+        ("unbalanced quote", '"' + folder + "\\maj.zip", [error]),
+        ("embedded quote", folder + '\\m"aj.zip', [error]),
+        ("wildcard matching", folder + "\\ma?.zip", [updated]),
+        ("wildcard matching nothing", folder + "\\absente*.zip",
+         [not_found(folder + "\\absente*.zip")]),
+        # Beyond MAX_PATH the search says not found, or fails.
+        ("name over 260 characters", long_name, [not_found(long_name), error]),
+        ("path near 32767 characters", huge_name, [not_found(huge_name), error]),
+        # The library gets an ANSI copy of the path, which cannot name it.
+        ("Chinese and emoji", chinese, [failed(chinese)]),
+    ]
+    for what, text, expected in rows:
+        with open(os.path.join(case.install, "lisezmoi.txt"), "wb") as old:
+            old.write(b"ancien\r\n")
+        if os.path.exists(case.stub_record):
+            os.remove(case.stub_record)
+        outside = tree(case.folder, case.install)
+        boxes = case.run(desktop, text, press_return)
+        seen = [(b["title"], b["text"] if b["title"] != APP_TITLE else None) for b in boxes]
+        library = [b["text"] for b in boxes if b["title"] == APP_TITLE]
+        print("  %s: %s -> %d boxes %s" % (case.name, what, len(seen), library), flush=True)
+        case.check(seen in expected, "%s: boxes %.600r" % (what, seen))
+        with open(os.path.join(case.install, "lisezmoi.txt"), "rb") as data:
+            content = data.read()
+        case.check(content == (b"maj\r\n" if seen == updated else b"ancien\r\n"),
+                   "%s: lisezmoi.txt is %r" % (what, content))
+        case.check(tree(case.folder, case.install) == outside, what + ": a file outside changed")
+        case.check_stub(started=seen == updated)
+
+
+def ours_left(folder):
+    """Temporary, backup and journal files of the library left in `folder`."""
+    left = []
+    for dirpath, _, names in os.walk(folder):
+        left += [os.path.relpath(os.path.join(dirpath, n), folder) for n in names
+                 if n.startswith(".nzu") or n.startswith(".nimbal-unzip")]
+    return sorted(left)
+
+
+def case_self_update(desktop, case, _args):
+    """The update holds the running installer and its loaded library: both
+    are replaced; the old copies, moved aside, are gone by the next run."""
+    new_files = {}
+    for name in ("Tarvo_Nimbal_Unzip.exe", "unzip32.dll"):
+        with open(os.path.join(case.install, name), "rb") as running:
+            # Still a working program: data after the image is no part of it.
+            new_files[name] = running.read() + b"\0nouvelle version"
+    new_files["lisezmoi.txt"] = b"version 2\r\n"
+    make_zip(case.path("maj.zip"), new_files)
+    boxes = case.run(desktop, windows_path(case.path("maj.zip")), press_return)
+    case.check_boxes(boxes, [(CAPTION, CLOSING, "information"),
+                             (CAPTION, SUCCESS.format(count=3), "information")])
+    case.check_files(new_files)
+    case.check_stub(started=True)
+    left = ours_left(case.install)
+    print("  %s: left after the run that replaced itself: %r" % (case.name, left))
+    # Whatever could not go yet is in the journal, for the next run.
+    journal = os.path.join(case.install, ".nimbal-unzip.journal")
+    listed = ""
+    if os.path.exists(journal):
+        with open(journal, encoding="utf-8") as lines:
+            listed = lines.read()
+    for name in left:
+        case.check(name == ".nimbal-unzip.journal" or ("L\t%s\n" % name) in listed,
+                   "left behind and not in the journal: " + name)
+
+    # The new installer and library run the next update and clean up.
+    if os.path.exists(case.stub_record):
+        os.remove(case.stub_record)
+    make_zip(case.path("maj 3.zip"), {"lisezmoi.txt": b"version 3\r\n"})
+    boxes = case.run(desktop, windows_path(case.path("maj 3.zip")), press_return)
+    case.check_boxes(boxes, [(CAPTION, CLOSING, "information"),
+                             (CAPTION, SUCCESS.format(count=1), "information")])
+    case.check_files(dict(new_files, **{"lisezmoi.txt": b"version 3\r\n"}))
+    case.check_equal(ours_left(case.install), [], "left after the next run")
+
+
 CASES = [case_resources, case_success, case_not_found, case_damaged, case_password,
-         case_password_declined, case_quoted, case_blank, case_high_dpi]
+         case_password_declined, case_quoted, case_blank, case_high_dpi, case_self_update,
+         case_hostile_command_lines]
 
 
 def main():
