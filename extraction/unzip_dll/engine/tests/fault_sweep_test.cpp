@@ -39,8 +39,8 @@ const Fault kFaults[] = {
 // seam would report that fault for that path.
 class FailingAt final : public FileSystem {
  public:
-  FailingAt(FileSystem& real, int fail_at, FileFault fault, bool sticky)
-      : real_(real), fail_at_(fail_at), fault_(fault), sticky_(sticky) {}
+  FailingAt(FileSystem& real, int fail_at, FileFault fault, bool sticky, bool threaded)
+      : real_(real), fail_at_(fail_at), fault_(fault), sticky_(sticky), threaded_(threaded) {}
 
   int injected() const { return injected_; }
   Op first_failed() const { return first_failed_; }
@@ -82,6 +82,7 @@ class FailingAt final : public FileSystem {
   Status RemoveLater(const std::string& p) override {
     return Pass(Op::kDelete, p, [&] { return real_.RemoveLater(p); });
   }
+  bool ThreadSafe() const override { return threaded_ && real_.ThreadSafe(); }
 
  private:
   class File final : public WritableFile {
@@ -124,6 +125,7 @@ class FailingAt final : public FileSystem {
   const int fail_at_;
   const FileFault fault_;
   const bool sticky_;
+  const bool threaded_;  // lets the engine stage on its workers
   std::atomic<int> calls_{0};
   std::atomic<int> injected_{0};
   Op first_failed_ = Op::kCount;
@@ -245,10 +247,15 @@ class FaultSweepTest : public EngineTest {
     EXPECT_TRUE(leftovers->empty());
   }
 
-  void Sweep(const SweepCase& c, const Fault& fault, bool sticky, Tally& tally);
+  struct Mode {
+    bool sticky;
+    bool threaded;
+  };
+  void Sweep(const SweepCase& c, const Fault& fault, Mode mode, Tally& tally);
 };
 
-void FaultSweepTest::Sweep(const SweepCase& c, const Fault& fault, bool sticky, Tally& tally) {
+void FaultSweepTest::Sweep(const SweepCase& c, const Fault& fault, Mode mode, Tally& tally) {
+  const bool sticky = mode.sticky;
   Prepare(c);
   auto before = Stamped(work_);
   auto dest_before = Stamped(dest_);
@@ -259,10 +266,10 @@ void FaultSweepTest::Sweep(const SweepCase& c, const Fault& fault, bool sticky, 
 
   for (int n = 1;; ++n) {
     ASSERT_LT(n, 10000) << "the run never passes";
-    std::string step = std::string(c.label) + ", " + fault.cause + (sticky ? "from" : "at") +
-                       " change " + std::to_string(n);
+    std::string step = std::string(c.label) + (mode.threaded ? ", on workers, " : ", ") +
+                       fault.cause + (sticky ? "from" : "at") + " change " + std::to_string(n);
     Prepare(c);
-    FailingAt failing(SystemFileSystem(), n, fault.fault, sticky);
+    FailingAt failing(SystemFileSystem(), n, fault.fault, sticky, mode.threaded);
     Status result = Extract(failing);
     if (failing.injected() == 0) {  // every change has failed once: done
       ASSERT_TRUE(result.ok()) << step << ": " << g_printed;
@@ -299,9 +306,10 @@ TEST_F(FaultSweepTest, EveryFailingFileOperationIsRolledBackOrHarmless) {
   for (const SweepCase& c : Cases()) {
     WriteFile(work_ / "u.zip", BuildZip(c.update));
     for (const Fault& fault : kFaults)
-      for (bool sticky : {false, true}) {
-        ASSERT_NO_FATAL_FAILURE(Sweep(c, fault, sticky, tally));
-      }
+      for (bool sticky : {false, true})
+        for (bool threaded : {false, true}) {
+          ASSERT_NO_FATAL_FAILURE(Sweep(c, fault, {sticky, threaded}, tally));
+        }
   }
   std::printf("fault sweep: %d runs, %d faults injected; first fault by operation:", tally.runs,
               tally.injected);
