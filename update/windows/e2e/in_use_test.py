@@ -12,7 +12,6 @@ import argparse
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "extraction", "unzip_dll", "tests"))
@@ -29,6 +28,10 @@ NEW = {"lisezmoi.txt": b"nouvelle version\r\n",
        "data/config.ini": b"[nimbal]\r\nversion=2\r\n",
        "data/outils.dll": b"MZ nouvelle dll",
        "data/nouveau/fichier.txt": b"ajout\r\n"}
+
+
+def slashed(path):
+    return path.replace("\\", "/")
 
 
 class Holder:
@@ -68,29 +71,20 @@ class FileHeldByAnotherProgram(scenario.ScenarioCase):
 
     @staticmethod
     def in_use_lines(output):
-        return [line.rstrip() for line in output.splitlines() if IN_USE_MESSAGE in line]
-
-    # The library names its own backup copy (".nzu...old"), the target of
-    # the rename that failed, instead of the file the user must close.
-    @unittest.expectedFailure
-    def test_the_message_names_the_held_file(self):
-        install = self.installation("Nimbal app")
-        self.hold(os.path.join(install, "data/outils.dll"), "none")
-        status, output = self.tool.extract(self.archive, install)
-        self.assertEqual(status, IN_USE, output)
-        held = self.tool.host_path(os.path.join(install, "data", "outils.dll"))
-        self.assertEqual([line.replace("\\", "/") for line in self.in_use_lines(output)],
-                         [IN_USE_MESSAGE + held.replace("\\", "/")])
+        return [slashed(line.rstrip()) for line in output.splitlines() if IN_USE_MESSAGE in line]
 
     def test_refused_while_held_without_delete_sharing_then_done_once_released(self):
         for share in ("none", "read"):
             with self.subTest(share=share):
                 install = self.installation("Nimbal app " + share)
                 before = scenario.snapshot(install)
-                holder = self.hold(os.path.join(install, "data/outils.dll"), share)
+                held = os.path.join(install, "data", "outils.dll")
+                holder = self.hold(held, share)
                 status, output = self.tool.extract(self.archive, install)
                 self.assertEqual(status, IN_USE, output)
-                self.assertTrue(self.in_use_lines(output), output)
+                # The message names the file the user must close.
+                self.assertEqual(self.in_use_lines(output),
+                                 [IN_USE_MESSAGE + slashed(self.tool.host_path(held))])
                 # Every file still the old one, nothing of ours left behind.
                 self.assertEqual(scenario.snapshot(install), before)
 
