@@ -129,6 +129,39 @@ class RealFaults(support.ScenarioCase):
         self.assertRefusedUnchanged(result, "Disque plein", mount, before)
         self.assertEqual(os.statvfs(mount).f_favail, inodes)
 
+    def test_second_writer_fills_the_disk_during_the_extraction(self):
+        mount = self.mount_tmpfs("size=48m")
+        dest = self.install(mount)
+        before = support.snapshot(mount)
+        block = os.urandom(1 << 16)
+        # Many files first, then a large deflated one, all well within the
+        # free space when the extraction checks it.
+        entries = update_entries(40, size=40_000) + [("zz/big.bin", block * 200)]
+        path = self.path("update.zip")
+        support.make_zip(path, entries, method=zipfile.ZIP_DEFLATED)
+        process = subprocess.Popen(self.tool.command([path, "-d", dest]),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        journal = os.path.join(dest, ".nimbal-unzip.journal")
+        while process.poll() is None and not os.path.exists(journal):
+            pass
+        filler = os.path.join(mount, "filler")
+        with open(filler, "wb") as f:
+            try:  # all at once, then whatever pieces are left
+                stat = os.statvfs(mount)
+                os.posix_fallocate(f.fileno(), 0, stat.f_bavail * stat.f_frsize)
+                while True:
+                    f.write(block[:4096])
+                    f.flush()
+            except OSError:
+                pass  # full
+        output = process.communicate()[0].decode("utf-8", "replace")
+        os.remove(filler)
+        self.assertEqual(process.returncode, support.WRITE, output)
+        self.assertIn("Disque plein", output)
+        self.assertNotIn("nécessaires", output, "the disk filled up after the check")
+        self.assertEqual(support.snapshot(mount), before)
+
     def test_an_update_that_just_fits_succeeds(self):
         mount = self.mount_tmpfs("size=8m,nr_inodes=200")
         dest = self.install(mount)
