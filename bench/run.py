@@ -5,7 +5,8 @@ Each round extracts every archive with every tool, in an order that changes
 from round to round, into a fresh folder beside the archives (same file
 system), the archive read once beforehand so that it sits in the page cache.
 Prints, per archive and tool: median wall time, throughput of uncompressed
-data, peak resident memory, and the ratio of the fastest peer's median to
+data, peak resident memory (mapped files included) and the sampled peak of
+anonymous memory, and the ratio of the fastest peer's median to
 ours. Writes the table as Markdown and a bar chart of throughput (SVG, and
 PNG when ImageMagick is there).
 
@@ -40,8 +41,12 @@ def run_once(argv, dest):
     os.makedirs(dest)
     report = dest + ".rusage"
     start = time.perf_counter()
-    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    done = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report] + argv,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    anon_kib = 0
+    while done.poll() is None:
+        anon_kib = max(anon_kib, anonymous_kib(done.pid))
+        time.sleep(0.01)
     wall = time.perf_counter() - start
     if done.returncode != 0:
         raise SystemExit(f"{argv[0]} failed with {done.returncode}: {' '.join(argv)}")
@@ -50,7 +55,26 @@ def run_once(argv, dest):
     os.remove(report)
     shutil.rmtree(dest)
     os.sync()  # flush this run's writes so that they don't slow the next one
-    return wall, peak_kib
+    return wall, peak_kib, anon_kib
+
+
+def anonymous_kib(time_pid):
+    """Resident anonymous KiB of the tool that GNU time runs, 0 if gone.
+
+    The peak resident size counts mapped files too; a tool that maps its
+    output is held to the bound by its anonymous memory, sampled here."""
+    try:
+        with open(f"/proc/{time_pid}/task/{time_pid}/children") as f:
+            children = f.read().split()
+        total = 0
+        for child in children:
+            with open(f"/proc/{child}/status") as f:
+                for line in f:
+                    if line.startswith("RssAnon:"):
+                        total += int(line.split()[1])
+        return total
+    except (OSError, ValueError):
+        return 0
 
 
 def warm(path):
@@ -84,18 +108,20 @@ def measure(args):
 
 
 def table(names, tools, results, archives_dir):
-    rows = ["| archive | tool | median s | MB/s | peak MiB | fastest peer / ours |",
-            "| --- | --- | ---: | ---: | ---: | ---: |"]
+    rows = ["| archive | tool | median s | MB/s | peak MiB | anonymous MiB | fastest peer / ours |",
+            "| --- | --- | ---: | ---: | ---: | ---: | ---: |"]
     chart = []
     for name in names:
         size = uncompressed_bytes(os.path.join(archives_dir, name + ".zip"))
-        medians = {t: statistics.median(w for w, _ in results[(name, t)]) for t in tools}
+        medians = {t: statistics.median(w for w, _, _ in results[(name, t)]) for t in tools}
         best_peer = min(medians[t] for t in tools if t != "nimbal-unzip")
         for t in tools:
-            peak = max(rss for _, rss in results[(name, t)]) / 1024
+            peak = max(rss for _, rss, _ in results[(name, t)]) / 1024
+            anon = max(a for _, _, a in results[(name, t)]) / 1024
             mbs = size / 1e6 / medians[t]
             ratio = f"{best_peer / medians[t]:.2f}x" if t == "nimbal-unzip" else ""
-            rows.append(f"| {name} | {t} | {medians[t]:.3f} | {mbs:.0f} | {peak:.1f} | {ratio} |")
+            rows.append(f"| {name} | {t} | {medians[t]:.3f} | {mbs:.0f} | {peak:.1f} | {anon:.1f} "
+                        f"| {ratio} |")
             chart.append((name, t, mbs))
     return "\n".join(rows), chart
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ class WritableFile {
   // Flushes to the device; only for the journal, never per extracted file.
   virtual Status Sync() = 0;
   virtual Status Close() = 0;
+  // Sizes the file to `size`, its blocks reserved (a full disk fails here,
+  // not while the mapping is written), and maps it for writing until
+  // Close; empty where files are not mapped: they are written instead.
+  virtual Result<std::span<uint8_t>> MapForWriting(uint64_t) { return std::span<uint8_t>(); }
 };
 
 class FileSystem {

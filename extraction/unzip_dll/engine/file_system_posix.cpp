@@ -1,6 +1,7 @@
 // POSIX side of the file system seam: O_NOFOLLOW opens, lstat, rename(2).
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -49,6 +50,7 @@ class PosixFile final : public WritableFile {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixFile() override {
+    if (!mapped_.empty()) ::munmap(mapped_.data(), mapped_.size());
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -68,20 +70,37 @@ class PosixFile final : public WritableFile {
   Status Sync() override { return Check(::fsync(fd_), path_); }
 
   Status Close() override {
+    if (!mapped_.empty()) ::munmap(mapped_.data(), mapped_.size());
+    mapped_ = {};
     int rc = ::close(fd_);
     fd_ = -1;
     return Check(rc, path_);
   }
 
+  Result<std::span<uint8_t>> MapForWriting(uint64_t size) override {
+    if (size == 0 || size > SIZE_MAX || !mapped_.empty()) return std::span<uint8_t>();
+    if (int rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(size)); rc != 0) {
+      if (rc == EOPNOTSUPP || rc == EINVAL) return std::span<uint8_t>();
+      return PosixError(path_, rc);
+    }
+    void* base = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_POPULATE, fd_, 0);
+    if (base == MAP_FAILED) return std::span<uint8_t>();
+    mapped_ = std::span(static_cast<uint8_t*>(base), static_cast<std::size_t>(size));
+    return mapped_;
+  }
+
  private:
   int fd_;
   std::string path_;
+  std::span<uint8_t> mapped_;
 };
 
 class PosixFileSystem final : public FileSystem {
  public:
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Read too: a shared mapping of the file needs it.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return PosixError(path, errno);
     return std::unique_ptr<WritableFile>(new PosixFile(fd, path));
   }

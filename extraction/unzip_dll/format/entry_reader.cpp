@@ -33,6 +33,16 @@ class CheckedReader final : public EntryReader {
     return got;
   }
 
+  Result<bool> ReadWhole(std::span<uint8_t> out) override {
+    if (produced_ != 0 || finished_ || out.size() != expected_size_) return false;
+    Result<bool> whole = data_->ReadWhole(out);
+    if (!whole || !*whole) return whole;
+    Checksum(out);
+    produced_ = expected_size_;
+    if (Status end = Finish(); !end) return end.error();
+    return true;
+  }
+
  private:
   // The data must end exactly at the declared size.
   Status Finish() {

@@ -46,6 +46,13 @@ class InflateSource final : public ByteSource {
 
   Status Finish() override { return compressed_->Finish(); }
 
+  Result<bool> ReadWhole(std::span<uint8_t> out) override {
+    if (started_ || ended_) return false;
+    Result<bool> whole = InflateMapped(*compressed_, out, name_);
+    if (whole && *whole) ended_ = true;
+    return whole;
+  }
+
  private:
   static constexpr size_t kInputSize = 64 * 1024;
 

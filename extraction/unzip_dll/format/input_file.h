@@ -1,8 +1,10 @@
 #pragma once
 // The archive file, read-only, by positional reads: several readers may
 // read one file at once. OS errors are translated here, with the path.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -12,6 +14,22 @@ namespace unzip {
 
 // A path as UTF-8 text, for messages.
 std::string PathText(const std::filesystem::path& path);
+
+// A read-only view of part of a file, mapped into memory.
+class Mapping {
+ public:
+  Mapping(void* base, std::size_t size, std::span<const uint8_t> bytes)
+      : base_(base), size_(size), bytes_(bytes) {}
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  ~Mapping();
+  std::span<const uint8_t> bytes() const { return bytes_; }
+
+ private:
+  void* base_;
+  std::size_t size_;
+  std::span<const uint8_t> bytes_;
+};
 
 class InputFile {
  public:
@@ -32,6 +50,9 @@ class InputFile {
   Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) const;
   // Exactly out.size() bytes, else kFormat (the archive is cut short).
   Status ReadExactlyAt(uint64_t offset, std::span<uint8_t> out) const;
+  // The bytes at [offset, offset + length) mapped for one sequential pass;
+  // null where the system cannot (then they are read).
+  std::unique_ptr<Mapping> Map(uint64_t offset, uint64_t length) const;
 
  private:
   using NativeHandle = intptr_t;  // a file descriptor or a HANDLE

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,5 +64,22 @@ Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
   }
   return done;
 }
+
+std::unique_ptr<Mapping> InputFile::Map(uint64_t offset, uint64_t length) const {
+  auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  uint64_t start = offset - offset % page;
+  uint64_t span = offset - start + length;
+  if (length == 0 || offset + length > size_ || span > SIZE_MAX) return nullptr;
+  auto size = static_cast<std::size_t>(span);
+  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE,
+                      static_cast<int>(handle_), static_cast<off_t>(start));
+  if (base == MAP_FAILED) return nullptr;
+  ::madvise(base, size, MADV_SEQUENTIAL);
+  auto bytes = std::span(static_cast<const uint8_t*>(base) + (offset - start),
+                         static_cast<std::size_t>(length));
+  return std::make_unique<Mapping>(base, size, bytes);
+}
+
+Mapping::~Mapping() { ::munmap(base_, size_); }
 
 }  // namespace unzip

@@ -73,4 +73,9 @@ Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
   return done;
 }
 
+// Entries are streamed here: a 32-bit process has no room to map them.
+std::unique_ptr<Mapping> InputFile::Map(uint64_t, uint64_t) const { return nullptr; }
+
+Mapping::~Mapping() = default;
+
 }  // namespace unzip

@@ -3,6 +3,7 @@
 // we read. Anything without a decompressor is a clean per-entry refusal.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "byte_source.h"
@@ -33,6 +34,12 @@ std::unique_ptr<ByteSource> MakeInflater(std::unique_ptr<ByteSource> compressed,
 // too large for memory.
 std::unique_ptr<ByteSource> MakeWholeInflater(std::unique_ptr<ByteSource>& compressed,
                                               const ZipEntry& entry);
+
+// Inflates the whole of `compressed` into `out` at once where it can be
+// mapped and a whole-stream inflater is at hand; false otherwise, nothing
+// read. A stream that does not inflate to exactly out.size() bytes is a
+// size error.
+Result<bool> InflateMapped(ByteSource& compressed, std::span<uint8_t> out, const std::string& name);
 
 // CRC-32 of the ZIP format, continued over `bytes`.
 uint32_t UpdateCrc32(uint32_t crc, std::span<const uint8_t> bytes);

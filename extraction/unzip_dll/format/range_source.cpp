@@ -15,16 +15,23 @@ class RangeSource final : public ByteSource {
   Result<size_t> Read(std::span<uint8_t> out) override {
     auto want = static_cast<size_t>(std::min<uint64_t>(out.size(), left_));
     if (want == 0) return size_t{0};
+    read_any_ = true;
     if (Status read = file_->ReadExactlyAt(next_, out.first(want)); !read) return read.error();
     next_ += want;
     left_ -= want;
     return want;
   }
 
+  std::unique_ptr<Mapping> MapWhole() override {
+    if (read_any_) return nullptr;
+    return file_->Map(next_, left_);
+  }
+
  private:
   std::shared_ptr<const InputFile> file_;
   uint64_t next_;
   uint64_t left_;
+  bool read_any_ = false;
 };
 
 }  // namespace

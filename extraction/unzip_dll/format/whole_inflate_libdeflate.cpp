@@ -1,5 +1,6 @@
 // libdeflate inflates a whole stream about twice as fast as zlib, but only
-// from memory to memory: used for entries small enough to hold twice.
+// from memory to memory: used for entries small enough to hold twice, and
+// for larger ones from the mapped archive into the mapped output file.
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -14,6 +15,33 @@ namespace {
 
 // Both the compressed and the inflated bytes are held at once.
 constexpr uint64_t kWholeLimit = 8u << 20;
+
+// One a thread, kept: it is allocated with tables worth reusing.
+libdeflate_decompressor* Decompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>
+      inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  return inflater.get();
+}
+
+// The number of bytes inflated into `output`; a longer stream does not fit
+// and is a size error.
+Result<size_t> Inflate(std::span<const uint8_t> input, std::span<uint8_t> output,
+                       const std::string& name) {
+  libdeflate_decompressor* inflater = Decompressor();
+  if (inflater == nullptr) {
+    return Error{ErrorKind::kInternal, "Mémoire insuffisante pour décompresser"};
+  }
+  size_t produced = 0;
+  libdeflate_result result = libdeflate_deflate_decompress(inflater, input.data(), input.size(),
+                                                           output.data(), output.size(), &produced);
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    return Error{ErrorKind::kChecksum, "Taille incorrecte : " + name};
+  }
+  if (result != LIBDEFLATE_SUCCESS) {
+    return Error{ErrorKind::kFormat, "Données compressées invalides : " + name};
+  }
+  return produced;
+}
 
 class WholeInflateSource final : public ByteSource {
  public:
@@ -54,27 +82,7 @@ class WholeInflateSource final : public ByteSource {
       free = free.subspan(*got);
     }
     size_t have = static_cast<size_t>(compressed_size_) - free.size();
-    libdeflate_decompressor* inflater = Decompressor();
-    if (inflater == nullptr) {
-      return Error{ErrorKind::kInternal, "Mémoire insuffisante pour décompresser"};
-    }
-    size_t produced = 0;
-    libdeflate_result result = libdeflate_deflate_decompress(
-        inflater, input.get(), have, output.data(), output.size(), &produced);
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
-      return Error{ErrorKind::kChecksum, "Taille incorrecte : " + name_};
-    }
-    if (result != LIBDEFLATE_SUCCESS) {
-      return Error{ErrorKind::kFormat, "Données compressées invalides : " + name_};
-    }
-    return produced;
-  }
-
-  // One a thread, kept: it is allocated with tables worth reusing.
-  static libdeflate_decompressor* Decompressor() {
-    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>
-        inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    return inflater.get();
+    return Inflate(std::span(input.get(), have), output, name_);
   }
 
   std::unique_ptr<ByteSource> compressed_;
@@ -95,6 +103,16 @@ std::unique_ptr<ByteSource> MakeWholeInflater(std::unique_ptr<ByteSource>& compr
     return nullptr;
   }
   return std::make_unique<WholeInflateSource>(std::move(compressed), entry);
+}
+
+Result<bool> InflateMapped(ByteSource& compressed, std::span<uint8_t> out,
+                           const std::string& name) {
+  std::unique_ptr<Mapping> input = compressed.MapWhole();
+  if (!input) return false;
+  Result<size_t> produced = Inflate(input->bytes(), out, name);
+  if (!produced) return produced.error();
+  if (*produced != out.size()) return Error{ErrorKind::kChecksum, "Taille incorrecte : " + name};
+  return true;
 }
 
 uint32_t UpdateCrc32(uint32_t crc, std::span<const uint8_t> bytes) {

@@ -12,6 +12,8 @@ std::unique_ptr<ByteSource> MakeWholeInflater(std::unique_ptr<ByteSource>&, cons
   return nullptr;
 }
 
+Result<bool> InflateMapped(ByteSource&, std::span<uint8_t>, const std::string&) { return false; }
+
 uint32_t UpdateCrc32(uint32_t crc, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     auto piece = static_cast<uInt>(std::min<size_t>(bytes.size(), UINT_MAX));

@@ -30,6 +30,10 @@ class EntryReader {
   // Errors: kChecksum (CRC, size, authentication), kFormat (corrupt
   // stream), kArchiveMissing (read error).
   virtual Result<size_t> Read(std::span<uint8_t> out) = 0;
+  // Fills `out`, exactly the declared size, in one go where the entry
+  // allows it (verified as by Read, its end reached); false where it does
+  // not, nothing read yet.
+  virtual Result<bool> ReadWhole(std::span<uint8_t>) { return false; }
 };
 
 class ZipArchive {

@@ -1,0 +1,65 @@
+// Entries large enough to be inflated in one go into the mapped output:
+// the same size and CRC checks as streamed ones, nothing left on failure.
+#include <cstring>
+
+#include "engine_fixture.h"
+
+namespace unzip::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// Compressible, but not one repeated byte: 9 MiB and a little.
+std::string LargeData() {
+  std::string data;
+  for (uint32_t i = 0; data.size() < (9u << 20) + 7; ++i) data += std::to_string(i * 2654435761u);
+  return data;
+}
+
+// Rewrites the declared uncompressed size of the only entry, in its local
+// header and its central record alike.
+void Declare(std::string& zip, uint32_t size) {
+  std::size_t central = zip.rfind("PK\x01\x02", std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  std::memcpy(&zip[22], &size, 4);
+  std::memcpy(&zip[central + 24], &size, 4);
+}
+
+TEST_F(EngineTest, ALargeEntryIsCheckedWholeAndLeavesNothingWhenItLies) {
+  const std::string data = LargeData();
+  const auto size = static_cast<uint32_t>(data.size());
+  struct Case {
+    const char* label;
+    uint32_t declared;
+    bool bad_crc;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"true to itself", size, false, UNZIP_OK},
+      {"longer than declared", size - 1, false, UNZIP_ERROR_CHECKSUM},
+      {"shorter than declared", size + 1, false, UNZIP_ERROR_CHECKSUM},
+      {"far shorter than declared", size * 3, false, UNZIP_ERROR_CHECKSUM},
+      {"wrong CRC", size, true, UNZIP_ERROR_CHECKSUM},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dest_);
+    Install({{"keep.txt", "kept"}});
+    ZipItem item = File("big/data.bin", data);
+    item.deflate = true;
+    item.bad_crc = c.bad_crc;
+    std::string zip = BuildZip({item});
+    Declare(zip, c.declared);
+    WriteFile(work_ / "large.zip", zip);
+    UnzipCall call(work_ / "large.zip", dest_);
+    EXPECT_EQ(call.Run(), c.expected) << c.label << ": " << call.log.printed;
+    Files expected = {{"keep.txt", "kept"}};
+    if (c.expected == UNZIP_OK) {
+      expected["big"] = "<dir>";
+      expected["big/data.bin"] = Content(data);
+    }
+    EXPECT_EQ(Snapshot(dest_), expected) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace unzip::testing
