@@ -26,6 +26,17 @@ Error InTheWay(const std::string& path, FileKind kind) {
   return {ErrorKind::kWrite, "Un fichier occupe la place d'un dossier : " + path};
 }
 
+// A file that cannot be put in place is named as the user knows it, not by
+// the temporary name it or the file it replaces had at that moment.
+Status AtFinalName(Status status, const std::string& final_path) {
+  if (status) return status;
+  Error error = status.error();
+  std::size_t separator = error.message.find(" : ");
+  if (separator != std::string::npos)
+    error.message.replace(separator + 3, std::string::npos, final_path);
+  return error;
+}
+
 }  // namespace
 
 Transaction::Transaction(FileSystem& fs, std::string root)
@@ -124,8 +135,10 @@ Status Transaction::Commit() {
   for (const PlannedFile& file : plan_.files) {
     std::string final_path = JoinPath(root_, file.final_path);
     if (file.replaces)
-      if (Status s = fs_.Rename(final_path, JoinPath(root_, file.backup_path)); !s) return s;
-    if (Status s = fs_.Rename(JoinPath(root_, file.temp_path), final_path); !s) return s;
+      if (Status s = fs_.Rename(final_path, JoinPath(root_, file.backup_path)); !s)
+        return AtFinalName(s, final_path);
+    if (Status s = fs_.Rename(JoinPath(root_, file.temp_path), final_path); !s)
+      return AtFinalName(s, final_path);
   }
   // The committed journal is the commit point: until it is written, a
   // failure still rolls everything back.

@@ -13,7 +13,6 @@ import os
 import shutil
 import subprocess
 import sys
-import unittest
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -200,7 +199,6 @@ class RealFaults(support.ScenarioCase):
         result = self.extract(archive, dest)
         self.assertRefusedUnchanged(result, "Accès refusé", self.top, before)
 
-    @unittest.expectedFailure  # the message names our temporary name for it
     def test_refusal_names_the_file_that_could_not_be_replaced(self):
         dest = self.install(self.top)
         self.lock_immutable(os.path.join(dest, "lib/core.dll"))
