@@ -166,9 +166,7 @@ class WindowsFileSystem final : public FileSystem {
 
   Status Rename(const std::string& from, const std::string& to) override {
     std::wstring source = LongPath(from), target = LongPath(to);
-    // A move that fails is told by the file moved: when a program holds an
-    // installed file, that is the file the user must close.
-    return Retrying(from, [&] {
+    return Retrying(to, [&] {
       return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     });
   }
