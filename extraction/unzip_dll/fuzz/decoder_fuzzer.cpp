@@ -24,8 +24,9 @@ enum class Path : uint8_t { kStored, kWholeInflate, kStreamInflate, kTraditional
 
 // Above the whole-entry limit, deflate goes through zlib's streaming path.
 constexpr uint64_t kStreamedSize = 9u << 20;
-// Bounds what a fuzzed size may make us read.
-constexpr uint64_t kMaxOutput = 4u << 20;
+// Bounds what a fuzzed size may make us allocate and read: larger sizes
+// take no other path, only more time.
+constexpr uint64_t kMaxOutput = 1u << 20;
 
 unzip::ZipEntry EntryFrom(FuzzedBytes& in, Path path) {
   unzip::ZipEntry entry;
