@@ -128,6 +128,7 @@ class KillMidExtraction(support.ScenarioCase):
         return new
 
     def kill_once(self, rng, duration, run, tally):
+        """Kills one update; returns what the kill found."""
         dest = self.install()
         process = self.start(self.archive, dest)
         began = time.monotonic()
@@ -163,6 +164,7 @@ class KillMidExtraction(support.ScenarioCase):
         else:
             self.extract(self.archive, dest)
             self.assertExactly(dest, self.expected)
+        return phase
 
     @staticmethod
     def wait_for_commit(process, dest):
@@ -194,7 +196,8 @@ class KillMidExtraction(support.ScenarioCase):
         for run in range(RUNS):
             with self.subTest(run=run):
                 try:
-                    self.kill_once(rng, duration, run, tally)
+                    if self.kill_once(rng, duration, run, tally) == "finished":
+                        duration *= 0.9  # the machine got faster: aim earlier
                 except AssertionError:
                     failures += 1
                     raise
