@@ -7,6 +7,7 @@ namespace unzip {
 StagingPool::StagingPool(std::vector<StagingWork> work, std::size_t threads, uint64_t ahead_bytes)
     : work_(std::move(work)),
       results_(work_.size()),
+      thrown_(work_.size()),
       done_(work_.size(), 0),
       ahead_bytes_(ahead_bytes) {
   if (threads == 0)
@@ -34,9 +35,16 @@ bool StagingPool::RunNext(std::unique_lock<std::mutex>& lock) {
   std::size_t index = next_++;
   in_flight_ += work_[index].bytes;
   lock.unlock();
-  Status result = work_[index].job();
+  Status result;
+  std::exception_ptr thrown;
+  try {
+    result = work_[index].job();
+  } catch (...) {  // out of memory, mostly: thrown again on the caller
+    thrown = std::current_exception();
+  }
   lock.lock();
   results_[index] = std::move(result);
+  thrown_[index] = thrown;
   done_[index] = 1;
   if (index == awaited_) ready_.notify_one();
   return true;
@@ -65,8 +73,9 @@ Status StagingPool::Take(std::size_t index) {
       ready_.wait(lock);
     }
     awaited_ = SIZE_MAX;
-    result = std::move(results_[index]);
     in_flight_ -= work_[index].bytes;
+    if (thrown_[index]) std::rethrow_exception(thrown_[index]);
+    result = std::move(results_[index]);
   }
   taken_ = index + 1;
   room_.notify_all();

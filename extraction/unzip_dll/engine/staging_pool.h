@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -41,6 +42,7 @@ class StagingPool {
 
   std::vector<StagingWork> work_;
   std::vector<Status> results_;
+  std::vector<std::exception_ptr> thrown_;
   std::vector<char> done_;
   uint64_t ahead_bytes_;
   std::mutex mutex_;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <thread>
 
 namespace unzip {
@@ -72,6 +73,15 @@ TEST(StagingPool, TheAwaitedWorkRunsWhateverItWeighs) {
   StagingPool pool(std::move(work), 1, 1);
   EXPECT_TRUE(pool.Take(0).ok());
   EXPECT_TRUE(pool.Take(1).ok());
+}
+
+TEST(StagingPool, WhatAWorkThrowsIsThrownOnTheCaller) {
+  for (std::size_t threads : {0u, 1u}) {
+    std::vector<StagingWork> work;
+    work.push_back({[]() -> Status { throw std::bad_alloc(); }, 1, false});
+    StagingPool pool(std::move(work), threads, 100);
+    EXPECT_THROW((void)pool.Take(0), std::bad_alloc) << threads;
+  }
 }
 
 }  // namespace
