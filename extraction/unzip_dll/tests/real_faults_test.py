@@ -11,6 +11,7 @@ reason, never passed."""
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import zipfile
@@ -138,22 +139,25 @@ class RealFaults(support.ScenarioCase):
         entries = update_entries(40, size=40_000) + [("zz/big.bin", block * 200)]
         path = self.path("update.zip")
         support.make_zip(path, entries, method=zipfile.ZIP_DEFLATED)
-        process = subprocess.Popen(self.tool.command([path, "-d", dest]),
+        # The tool at the lowest priority, stopped while the disk is filled:
+        # a busy machine cannot let it finish first.
+        process = subprocess.Popen(["nice", "-n", "19"] + self.tool.command([path, "-d", dest]),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT)
         journal = os.path.join(dest, ".nimbal-unzip.journal")
         while process.poll() is None and not os.path.exists(journal):
             pass
+        process.send_signal(signal.SIGSTOP)
         filler = os.path.join(mount, "filler")
-        with open(filler, "wb") as f:
+        with open(filler, "wb", buffering=0) as f:
             try:  # all at once, then whatever pieces are left
                 stat = os.statvfs(mount)
                 os.posix_fallocate(f.fileno(), 0, stat.f_bavail * stat.f_frsize)
                 while True:
                     f.write(block[:4096])
-                    f.flush()
             except OSError:
                 pass  # full
+        process.send_signal(signal.SIGCONT)
         output = process.communicate()[0].decode("utf-8", "replace")
         os.remove(filler)
         self.assertEqual(process.returncode, support.WRITE, output)
