@@ -95,6 +95,10 @@ class FailingAt final : public FileSystem {
     Status Sync() override {
       return owner_.Pass(Op::kWrite, path_, [&] { return real_->Sync(); });
     }
+    Result<std::span<uint8_t>> MapForWriting(uint64_t size) override {
+      if (Status s = owner_.Trip(Op::kWrite, path_); !s) return s.error();
+      return real_->MapForWriting(size);
+    }
     Status Close() override {
       Status closed = real_->Close();  // the handle is released either way
       if (Status s = owner_.Trip(Op::kWrite, path_); !s) return s;
@@ -170,6 +174,13 @@ ZipItem Executable(std::string name, std::string data) {
   return item;
 }
 
+std::string Repeated(const std::string& piece, std::size_t size) {
+  std::string out;
+  while (out.size() < size) out += piece;
+  out.resize(size);
+  return out;
+}
+
 struct SweepCase {
   const char* label;
   const char* destination;  // under the scratch folder; its parents may be missing
@@ -196,6 +207,11 @@ std::vector<SweepCase> Cases() {
        "missing/dest",
        {},
        {File("a.txt", "a"), Deflated("sub/b.bin", big), Folder("sub/c/")}},
+      // Large enough to be inflated straight into a mapped file.
+      {"replace a large file",
+       "dest",
+       {{"big.bin", "old big"}},
+       {Deflated("big.bin", Repeated(big, 9 << 20))}},
   };
 }
 
