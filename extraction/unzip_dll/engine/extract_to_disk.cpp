@@ -160,6 +160,16 @@ Status StageFile(ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
   return Status::Ok();
 }
 
+// The user knows the file by its own name, not by the temporary one being
+// written when the disk filled up or access was refused.
+Status NamedByFinalPath(Status status, const std::string& temp, const std::string& final_path) {
+  if (status) return status;
+  Error error = status.error();
+  if (std::size_t at = error.message.find(temp); at != std::string::npos)
+    error.message.replace(at, temp.size(), final_path);
+  return error;
+}
+
 // Stages one file; on a worker thread unless `on_caller`, so it calls back
 // nothing and reads no password.
 Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, const Write& write,
@@ -169,8 +179,10 @@ Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, con
       on_caller ? run.passwords.Open(run.archive, entry) : run.archive.OpenEntry(entry, {});
   if (!reader) return reader.error();
   std::string temp = tx.TempPath(write.index);
-  if (entry.is_symlink && kMakeLinks) return StageLink(run, links, **reader, *write.target, temp);
-  return StageFile(run, **reader, entry, temp);
+  Status staged = entry.is_symlink && kMakeLinks
+                      ? StageLink(run, links, **reader, *write.target, temp)
+                      : StageFile(run, **reader, entry, temp);
+  return NamedByFinalPath(staged, temp, JoinPath(tx.root(), write.target->relative));
 }
 
 // Work started ahead of the file awaited; memory does not depend on it

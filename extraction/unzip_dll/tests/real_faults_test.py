@@ -219,6 +219,8 @@ class RealFaults(support.ScenarioCase):
         before = support.snapshot(self.top)
         result = self.extract(archive, dest, prefix)
         self.assertRefusedUnchanged(result, "Accès refusé", self.top, before)
+        # Named as the user knows it, not by the temporary name being written.
+        self.assertIn("Accès refusé : " + os.path.join(dest, "lib/core.dll"), result[1])
 
 
 if __name__ == "__main__":
