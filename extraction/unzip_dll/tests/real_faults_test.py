@@ -10,10 +10,13 @@ user needs root too. Where that is refused the test is skipped with the
 reason, never passed."""
 
 import os
+import pty
+import select
 import shutil
 import signal
 import subprocess
 import sys
+import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -35,6 +38,38 @@ def update_entries(small_files, size=200):
     entries += [("plugins/p%d/f%03d.txt" % (i % 5, i), (b"%03d" % i) * (size // 3))
                 for i in range(small_files)]
     return entries
+
+
+def run_on_terminal(argv, prompt, before_answer, answer, timeout=60):
+    """Runs argv on a pseudo-terminal; once `prompt` shows, calls
+    `before_answer` and types `answer`. Returns (exit status, output)."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        try:
+            os.execv(argv[0], argv)
+        finally:
+            os._exit(127)
+    output = b""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if not select.select([fd], [], [], 0.5)[0]:
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # the child is gone
+            break
+        if not chunk:
+            break
+        output += chunk
+        if prompt and prompt.encode() in output:
+            prompt = None
+            before_answer()
+            os.write(fd, answer.encode() + b"\n")
+    else:
+        os.kill(pid, signal.SIGKILL)
+    _, wait_status = os.waitpid(pid, 0)
+    os.close(fd)
+    return os.waitstatus_to_exitcode(wait_status), output.decode("utf-8", "replace")
 
 
 class RealFaults(support.ScenarioCase):
@@ -130,37 +165,32 @@ class RealFaults(support.ScenarioCase):
         self.assertEqual(os.statvfs(mount).f_favail, inodes)
 
     def test_second_writer_fills_the_disk_during_the_extraction(self):
+        if support.seven_zip() is None:
+            self.skipTest("7-Zip is not installed")
         mount = self.mount_tmpfs("size=48m")
         dest = self.install(mount)
         before = support.snapshot(mount)
-        block = os.urandom(1 << 16)
-        # Many files first, then a large deflated one, all well within the
-        # free space when the extraction checks it.
-        entries = update_entries(40, size=40_000) + [("zz/big.bin", block * 200)]
-        path = self.path("update.zip")
-        support.make_zip(path, entries, method=zipfile.ZIP_DEFLATED)
-        # The tool at the lowest priority, stopped while the disk is filled:
-        # a busy machine cannot let it finish first.
-        process = subprocess.Popen(["nice", "-n", "19"] + self.tool.command([path, "-d", dest]),
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT)
-        journal = os.path.join(dest, ".nimbal-unzip.journal")
-        while process.poll() is None and not os.path.exists(journal):
-            pass
-        process.send_signal(signal.SIGSTOP)
+        # Encrypted, so the tool asks for the password on its terminal after
+        # its free-space check and before its first write: the disk is
+        # filled while it waits, whatever the machine's load.
+        entries = dict(update_entries(40, size=40_000))
+        path = support.make_encrypted_zip(self.path("update.zip"), entries, "pw", "ZipCrypto")
         filler = os.path.join(mount, "filler")
-        with open(filler, "wb", buffering=0) as f:
-            try:  # all at once, then whatever pieces are left
-                stat = os.statvfs(mount)
-                os.posix_fallocate(f.fileno(), 0, stat.f_bavail * stat.f_frsize)
-                while True:
-                    f.write(block[:4096])
-            except OSError:
-                pass  # full
-        process.send_signal(signal.SIGCONT)
-        output = process.communicate()[0].decode("utf-8", "replace")
+
+        def fill():
+            with open(filler, "wb", buffering=0) as f:
+                try:  # all at once, then whatever pieces are left
+                    stat = os.statvfs(mount)
+                    os.posix_fallocate(f.fileno(), 0, stat.f_bavail * stat.f_frsize)
+                    while True:
+                        f.write(b"\0" * 4096)
+                except OSError:
+                    pass  # full
+
+        status, output = run_on_terminal(self.tool.command([path, "-d", dest]),
+                                         "Mot de passe", fill, "pw")
         os.remove(filler)
-        self.assertEqual(process.returncode, support.WRITE, output)
+        self.assertEqual(status, support.WRITE, output)
         self.assertIn("Disque plein", output)
         self.assertNotIn("nécessaires", output, "the disk filled up after the check")
         self.assertEqual(support.snapshot(mount), before)
