@@ -10,13 +10,9 @@ user needs root too. Where that is refused the test is skipped with the
 reason, never passed."""
 
 import os
-import pty
-import select
 import shutil
-import signal
 import subprocess
 import sys
-import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -38,38 +34,6 @@ def update_entries(small_files, size=200):
     entries += [("plugins/p%d/f%03d.txt" % (i % 5, i), (b"%03d" % i) * (size // 3))
                 for i in range(small_files)]
     return entries
-
-
-def run_on_terminal(argv, prompt, before_answer, answer, timeout=60):
-    """Runs argv on a pseudo-terminal; once `prompt` shows, calls
-    `before_answer` and types `answer`. Returns (exit status, output)."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            os.execv(argv[0], argv)
-        finally:
-            os._exit(127)
-    output = b""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if not select.select([fd], [], [], 0.5)[0]:
-            continue
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:  # the child is gone
-            break
-        if not chunk:
-            break
-        output += chunk
-        if prompt and prompt.encode() in output:
-            prompt = None
-            before_answer()
-            os.write(fd, answer.encode() + b"\n")
-    else:
-        os.kill(pid, signal.SIGKILL)
-    _, wait_status = os.waitpid(pid, 0)
-    os.close(fd)
-    return os.waitstatus_to_exitcode(wait_status), output.decode("utf-8", "replace")
 
 
 class RealFaults(support.ScenarioCase):
@@ -187,8 +151,8 @@ class RealFaults(support.ScenarioCase):
                 except OSError:
                     pass  # full
 
-        status, output = run_on_terminal(self.tool.command([path, "-d", dest]),
-                                         "Mot de passe", fill, "pw")
+        status, output = support.run_on_terminal(self.tool.command([path, "-d", dest]),
+                                                 replies=[("Mot de passe", "pw", fill)])
         os.remove(filler)
         self.assertEqual(status, support.WRITE, output)
         self.assertIn("Disque plein", output)

@@ -10,11 +10,15 @@ and passes whatever follows to unittest.
 import argparse
 import hashlib
 import os
+import pty
+import select
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -120,6 +124,47 @@ def make_zip(path, entries, method=zipfile.ZIP_DEFLATED, comment=b""):
                     info.external_attr = 0o100644 << 16
                 z.writestr(info, data)
     return path
+
+
+def run_on_terminal(argv, replies=(), interrupt_after=None, timeout=60):
+    """Runs argv with a pseudo-terminal as stdin, stdout and stderr. Each
+    reply (expected text, answer[, before]) is typed once the text has
+    appeared since the last answer, after calling `before` if given;
+    `interrupt_after` sends SIGINT once that text appears.
+    Returns (exit status, everything the terminal showed)."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        try:
+            os.execv(argv[0], argv)
+        finally:
+            os._exit(127)
+    output, seen, pending = b"", 0, list(replies)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.5)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # the child is gone
+            break
+        if not chunk:
+            break
+        output += chunk
+        if pending and pending[0][0].encode() in output[seen:]:
+            seen = len(output)
+            reply = pending.pop(0)
+            if len(reply) > 2:
+                reply[2]()
+            os.write(fd, reply[1].encode() + b"\n")
+        if interrupt_after and interrupt_after.encode() in output:
+            os.kill(pid, signal.SIGINT)
+            interrupt_after = None
+    else:
+        os.kill(pid, signal.SIGKILL)
+    _, wait_status = os.waitpid(pid, 0)
+    os.close(fd)
+    return os.waitstatus_to_exitcode(wait_status), output.decode("utf-8", "replace")
 
 
 def make_encrypted_zip(path, files, password, kind):

@@ -3,51 +3,10 @@
 masked password prompt, overwrite questions, and Ctrl-C. Linux only."""
 
 import os
-import pty
-import select
-import signal
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario_support as support  # noqa: E402
-
-
-def run_on_terminal(argv, replies=(), interrupt_after=None, timeout=60):
-    """Runs argv with a pseudo-terminal as stdin, stdout and stderr. Each
-    reply (expected text, answer) is typed once the text has appeared since
-    the last answer; `interrupt_after` sends SIGINT once that text appears.
-    Returns (exit status, everything the terminal showed)."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            os.execv(argv[0], argv)
-        finally:
-            os._exit(127)
-    output, seen, pending = b"", 0, list(replies)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], 0.5)
-        if not ready:
-            continue
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:  # the child is gone
-            break
-        if not chunk:
-            break
-        output += chunk
-        if pending and pending[0][0].encode() in output[seen:]:
-            seen = len(output)
-            os.write(fd, pending.pop(0)[1].encode() + b"\n")
-        if interrupt_after and interrupt_after.encode() in output:
-            os.kill(pid, signal.SIGINT)
-            interrupt_after = None
-    else:
-        os.kill(pid, signal.SIGKILL)
-    _, wait_status = os.waitpid(pid, 0)
-    os.close(fd)
-    return os.waitstatus_to_exitcode(wait_status), output.decode("utf-8", "replace")
 
 
 class Terminal(support.ScenarioCase):
@@ -58,7 +17,7 @@ class Terminal(support.ScenarioCase):
         self.dest = self.folder("dest")
 
     def run_tool(self, *args, **kwargs):
-        return run_on_terminal([self.tool.path] + list(args), **kwargs)
+        return support.run_on_terminal([self.tool.path] + list(args), **kwargs)
 
     def test_progress_line_on_a_terminal_only(self):
         files = [("f%d.txt" % i, b"x" * 3000) for i in range(3)] + [("d/", None)]
