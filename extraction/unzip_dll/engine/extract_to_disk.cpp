@@ -122,12 +122,20 @@ Status StageLink(ArchiveRun& run, const LinkPaths& links, EntryReader& reader, c
 // Large deflated entries are inflated in one go into the mapped file,
 // where the system allows: twice as fast as streaming, with no copy.
 constexpr uint64_t kMapAbove = 8u << 20;
+// Deflate never yields more than 258 bytes for 2 bits. A declared size
+// beyond that is a lie: streamed, it fails on its size without first
+// reserving the space it claims.
+constexpr uint64_t kDeflateMostPerByte = 1032;
+
+bool WorthMapping(const ArchiveRun& run, const ZipEntry& entry) {
+  return entry.uncompressed_size > kMapAbove && entry.method == zip::kMethodDeflate &&
+         !entry.encrypted() && !WantsCrlf(run, entry) &&
+         entry.uncompressed_size / kDeflateMostPerByte <= entry.compressed_size;
+}
 
 Result<bool> StageMapped(const ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
                          WritableFile& file) {
-  if (entry.uncompressed_size <= kMapAbove || entry.method != zip::kMethodDeflate ||
-      entry.encrypted() || WantsCrlf(run, entry))
-    return false;
+  if (!WorthMapping(run, entry)) return false;
   Result<std::span<uint8_t>> out = file.MapForWriting(entry.uncompressed_size);
   if (!out) return out.error();
   if (out->empty()) return false;
