@@ -5,6 +5,7 @@
 
 #include "archive_run.h"
 #include "entry_copy.h"
+#include "file_errors.h"
 #include "staging_pool.h"
 #include "target_plan.h"
 #include "transaction.h"
@@ -159,23 +160,13 @@ Status StageFile(ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
   Result<std::unique_ptr<WritableFile>> file = run.fs.CreateNew(temp);
   if (!file) return file.error();
   Status copied = WriteEntry(run, reader, entry, **file);
+  if (copied) copied = (*file)->SetModified(entry.mtime);
   Status closed = (*file)->Close();
   if (!copied) return copied;
   if (!closed) return closed;
-  if (Status s = run.fs.SetModified(temp, entry.mtime); !s) return s;
   if (!NIMBAL_WINDOWS && entry.host == kUnixHost && (entry.unix_mode & 0111) != 0)
     return run.fs.SetExecutable(temp);
   return Status::Ok();
-}
-
-// The user knows the file by its own name, not by the temporary one being
-// written when the disk filled up or access was refused.
-Status NamedByFinalPath(Status status, const std::string& temp, const std::string& final_path) {
-  if (status) return status;
-  Error error = status.error();
-  if (std::size_t at = error.message.find(temp); at != std::string::npos)
-    error.message.replace(at, temp.size(), final_path);
-  return error;
 }
 
 // Stages one file; on a worker thread unless `on_caller`, so it calls back
@@ -190,7 +181,7 @@ Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, con
   Status staged = entry.is_symlink && kMakeLinks
                       ? StageLink(run, links, **reader, *write.target, temp)
                       : StageFile(run, **reader, entry, temp);
-  return NamedByFinalPath(staged, temp, JoinPath(tx.root(), write.target->relative));
+  return NamedAs(staged, temp, JoinPath(tx.root(), write.target->relative));
 }
 
 // Work started ahead of the file awaited; memory does not depend on it

@@ -40,4 +40,14 @@ inline Error FileError(FileFault fault, const std::string& path, long code) {
   return {ErrorKind::kWrite, "Erreur d'écriture (" + std::to_string(code) + ") : " + path};
 }
 
+// The user knows a file by its own name, not by the temporary one it had
+// while the disk filled up or access was refused.
+inline Status NamedAs(Status status, const std::string& internal, const std::string& shown) {
+  if (status) return status;
+  Error error = status.error();
+  if (std::size_t at = error.message.find(internal); at != std::string::npos)
+    error.message.replace(at, internal.size(), shown);
+  return error;
+}
+
 }  // namespace unzip

@@ -30,6 +30,8 @@ class WritableFile {
  public:
   virtual ~WritableFile() = default;
   virtual Status Write(const uint8_t* data, std::size_t size) = 0;
+  // The time the file keeps; after the last write, which would change it.
+  virtual Status SetModified(int64_t modified) = 0;
   // Flushes to the device; only for the journal, never per extracted file.
   virtual Status Sync() = 0;
   virtual Status Close() = 0;
@@ -52,7 +54,6 @@ class FileSystem {
   virtual Status RemoveFolder(const std::string& path) = 0;
   virtual Status MakeFolder(const std::string& path) = 0;
   virtual Status MakeSymlink(const std::string& target, const std::string& path) = 0;
-  virtual Status SetModified(const std::string& path, int64_t modified) = 0;
   virtual Status SetExecutable(const std::string& path) = 0;
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
   virtual Result<uint64_t> FreeSpace(const std::string& path) = 0;

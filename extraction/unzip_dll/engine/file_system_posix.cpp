@@ -46,6 +46,13 @@ Status Check(int rc, const std::string& path) {
   return PosixError(path, errno);
 }
 
+timespec Seconds(int64_t seconds) {
+  timespec time;
+  time.tv_sec = static_cast<time_t>(seconds);
+  time.tv_nsec = 0;
+  return time;
+}
+
 class PosixFile final : public WritableFile {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -67,11 +74,16 @@ class PosixFile final : public WritableFile {
     return Status::Ok();
   }
 
+  Status SetModified(int64_t modified) override {
+    Unmap();  // a write through the mapping after this would move the time
+    timespec times[2] = {Seconds(modified), Seconds(modified)};
+    return Check(::futimens(fd_, times), path_);
+  }
+
   Status Sync() override { return Check(::fsync(fd_), path_); }
 
   Status Close() override {
-    if (!mapped_.empty()) ::munmap(mapped_.data(), mapped_.size());
-    mapped_ = {};
+    Unmap();
     int rc = ::close(fd_);
     fd_ = -1;
     return Check(rc, path_);
@@ -91,6 +103,11 @@ class PosixFile final : public WritableFile {
   }
 
  private:
+  void Unmap() {
+    if (!mapped_.empty()) ::munmap(mapped_.data(), mapped_.size());
+    mapped_ = {};
+  }
+
   int fd_;
   std::string path_;
   std::span<uint8_t> mapped_;
@@ -138,14 +155,6 @@ class PosixFileSystem final : public FileSystem {
   }
   Status MakeSymlink(const std::string& target, const std::string& path) override {
     return Check(::symlink(target.c_str(), path.c_str()), path);
-  }
-
-  Status SetModified(const std::string& path, int64_t modified) override {
-    timespec times[2];
-    times[0].tv_sec = static_cast<time_t>(modified);
-    times[0].tv_nsec = 0;
-    times[1] = times[0];
-    return Check(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), path);
   }
 
   Status SetExecutable(const std::string& path) override {

@@ -125,6 +125,13 @@ class WindowsFile final : public WritableFile {
     }
     return Status::Ok();
   }
+  Status SetModified(int64_t modified) override {
+    int64_t ticks = modified * 10000000LL + kUnixEpochIn100ns;
+    if (ticks < 0) ticks = 0;
+    FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    if (SetFileTime(handle_.get(), nullptr, nullptr, &time)) return Status::Ok();
+    return LastError(path_);
+  }
   Status Sync() override {
     if (FlushFileBuffers(handle_.get())) return Status::Ok();
     return LastError(path_);
@@ -192,18 +199,6 @@ class WindowsFileSystem final : public FileSystem {
 
   Status MakeSymlink(const std::string&, const std::string& path) override {
     return Error{ErrorKind::kUnsupported, "Liens symboliques non pris en charge : " + path};
-  }
-
-  Status SetModified(const std::string& path, int64_t modified) override {
-    Handle file(CreateFileW(LongPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.valid()) return LastError(path);
-    int64_t ticks = modified * 10000000LL + kUnixEpochIn100ns;
-    if (ticks < 0) ticks = 0;
-    FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    if (SetFileTime(file.get(), nullptr, nullptr, &time)) return Status::Ok();
-    return LastError(path);
   }
 
   Status SetExecutable(const std::string&) override { return Status::Ok(); }

@@ -48,6 +48,28 @@ bool RemoveOrArrange(FileSystem& fs, const std::string& path) {
   return fs.RemoveLater(path).ok() && !Exists(fs, path);
 }
 
+// Removes a folder we made and all in it, never following a link.
+Status RemoveTree(FileSystem& fs, const std::string& path) {
+  Result<FileInfo> info = fs.Stat(path);
+  if (!info) return info.error();
+  if (info->kind == FileKind::kMissing) return Status::Ok();
+  if (info->kind != FileKind::kDirectory) return fs.RemoveFile(path);
+  Result<std::vector<std::string>> names = fs.List(path);
+  if (!names) return names.error();
+  for (const std::string& name : *names)
+    if (Status s = RemoveTree(fs, JoinPath(path, name)); !s) return s;
+  return fs.RemoveFolder(path);
+}
+
+Status RollBackTree(FileSystem& fs, const std::string& root, const PlannedTree& tree,
+                    JournalPhase phase) {
+  std::string temp_path = JoinPath(root, tree.temp_path);
+  // Renamed in already: what stands at the final path is ours.
+  if (phase == JournalPhase::kCommitting && !Exists(fs, temp_path))
+    return RemoveTree(fs, JoinPath(root, tree.final_path));
+  return RemoveTree(fs, temp_path);
+}
+
 Status FinishFile(FileSystem& fs, const std::string& root, const PlannedFile& file,
                   std::vector<std::string>& leftovers) {
   if (Status s = RemoveIfPresent(fs, JoinPath(root, file.temp_path)); !s) return s;
@@ -71,9 +93,12 @@ std::string EncodePlan(const Plan& plan) {
   out << kHeader << '\n' << "phase\t" << kPhases[static_cast<int>(plan.phase)] << '\n';
   for (const std::string& folder : plan.folders) out << "D\t" << folder << '\n';
   for (const std::string& leftover : plan.leftovers) out << "L\t" << leftover << '\n';
+  for (const PlannedTree& t : plan.trees)
+    out << "T\t" << t.final_path << '\t' << t.temp_path << '\n';
   for (const PlannedFile& f : plan.files)
-    out << "F\t" << (f.replaces ? 1 : 0) << '\t' << f.final_path << '\t' << f.temp_path << '\t'
-        << f.backup_path << '\n';
+    if (!f.in_tree)
+      out << "F\t" << (f.replaces ? 1 : 0) << '\t' << f.final_path << '\t' << f.temp_path << '\t'
+          << f.backup_path << '\n';
   out << "end\n";
   return out.str();
 }
@@ -95,6 +120,8 @@ std::optional<Plan> DecodePlan(std::string_view text) {
         if (f[1] == kPhases[i]) plan.phase = static_cast<JournalPhase>(i), phase = true;
     } else if (f[0] == "D" && f.size() == 2) {
       plan.folders.emplace_back(f[1]);
+    } else if (f[0] == "T" && f.size() == 3) {
+      plan.trees.push_back({std::string(f[1]), std::string(f[2])});
     } else if (f[0] == "L" && f.size() == 2) {
       plan.leftovers.emplace_back(f[1]);
     } else if (f[0] == "F" && f.size() == 5) {
@@ -133,8 +160,11 @@ Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root,
   Plan rest = plan;
   rest.leftovers.clear();
   for (auto it = plan.files.rbegin(); it != plan.files.rend(); ++it)
-    keep(plan.phase == JournalPhase::kCommitted ? FinishFile(fs, root, *it, rest.leftovers)
-                                                : RollBackFile(fs, root, *it, plan.phase));
+    if (!it->in_tree)
+      keep(plan.phase == JournalPhase::kCommitted ? FinishFile(fs, root, *it, rest.leftovers)
+                                                  : RollBackFile(fs, root, *it, plan.phase));
+  if (plan.phase != JournalPhase::kCommitted)
+    for (const PlannedTree& tree : plan.trees) keep(RollBackTree(fs, root, tree, plan.phase));
   // A folder someone filled meanwhile stays; that is no failure.
   if (plan.phase != JournalPhase::kCommitted)
     for (auto it = plan.folders.rbegin(); it != plan.folders.rend(); ++it)
@@ -149,6 +179,7 @@ Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root,
     rest.phase = JournalPhase::kCommitted;
     rest.files.clear();
     rest.folders.clear();
+    rest.trees.clear();
     keep(WriteJournal(fs, root, rest));
   }
   if (!first) return first.error();

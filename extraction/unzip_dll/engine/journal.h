@@ -22,11 +22,22 @@ struct PlannedFile {
   std::string temp_path;
   std::string backup_path;
   bool replaces = false;  // an existing file is moved to backup_path first
+  // Written straight at its place in a new folder's staging tree, which is
+  // renamed as a whole: no rename of its own, no line in the journal.
+  bool in_tree = false;
+};
+
+// A folder the run creates, staged whole under a temporary name beside its
+// final place and renamed in at the commit.
+struct PlannedTree {
+  std::string final_path;  // both relative to the destination
+  std::string temp_path;
 };
 
 struct Plan {
   JournalPhase phase = JournalPhase::kStaging;
-  std::vector<std::string> folders;  // created by this run, parents first
+  std::vector<std::string> folders;  // created in place, parents first
+  std::vector<PlannedTree> trees;
   std::vector<PlannedFile> files;
   // Replaced files that could not be removed yet (in use): retried by every
   // later run into this destination.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <random>
 
+#include "file_errors.h"
+
 namespace unzip {
 namespace {
 
@@ -24,17 +26,6 @@ Error InTheWay(const std::string& path, FileKind kind) {
   if (kind == FileKind::kLink)
     return {ErrorKind::kUnsafeEntry, "Lien refusé dans la destination : " + path};
   return {ErrorKind::kWrite, "Un fichier occupe la place d'un dossier : " + path};
-}
-
-// A file that cannot be put in place is named as the user knows it, not by
-// the temporary name it or the file it replaces had at that moment.
-Status AtFinalName(Status status, const std::string& final_path) {
-  if (status) return status;
-  Error error = status.error();
-  std::size_t separator = error.message.find(" : ");
-  if (separator != std::string::npos)
-    error.message.replace(separator + 3, std::string::npos, final_path);
-  return error;
 }
 
 }  // namespace
@@ -60,23 +51,39 @@ Status Transaction::Recover() {
 Status Transaction::PlanFolder(const std::vector<std::string>& components) {
   std::string relative;
   for (const std::string& part : components) {
+    std::string parent = relative;
     relative = relative.empty() ? part : relative + "/" + part;
     if (checked_folders_.count(relative)) continue;
     Result<FileInfo> info = fs_.Stat(JoinPath(root_, relative));
     if (!info) return info.error();
-    if (info->kind == FileKind::kMissing) {
-      plan_.folders.push_back(relative);
-      new_folders_.insert(relative);
-    } else if (info->kind != FileKind::kDirectory)
+    if (info->kind == FileKind::kMissing)
+      PlanNewFolder(relative, parent, part);
+    else if (info->kind != FileKind::kDirectory)
       return InTheWay(JoinPath(root_, relative), info->kind);
     checked_folders_.insert(relative);
   }
   return Status::Ok();
 }
 
+// The first missing folder of a path starts a staging tree; the folders
+// below it are made inside that tree.
+void Transaction::PlanNewFolder(const std::string& relative, const std::string& parent,
+                                const std::string& name) {
+  auto staged_parent = staged_folders_.find(parent);
+  std::string staged;
+  if (staged_parent == staged_folders_.end()) {
+    staged = TempName(relative, plan_.trees.size(), ".dir");
+    plan_.trees.push_back({relative, staged});
+  } else {
+    staged = staged_parent->second + "/" + name;
+  }
+  staged_folders_.emplace(relative, staged);
+  folder_order_.push_back(relative);
+}
+
 Result<FileInfo> Transaction::Inspect(const std::string& relative) {
   // Nothing stands yet in a folder this run makes: one lookup less a file.
-  if (new_folders_.count(Parent(relative))) return FileInfo{};
+  if (staged_folders_.count(Parent(relative))) return FileInfo{};
   return fs_.Stat(JoinPath(root_, relative));
 }
 
@@ -89,6 +96,12 @@ std::string Transaction::TempName(const std::string& relative, std::size_t index
 
 std::size_t Transaction::PlanFile(const std::string& relative, bool replaces) {
   std::size_t index = plan_.files.size();
+  std::size_t slash = relative.find_last_of('/');
+  auto staged = staged_folders_.find(Parent(relative));
+  if (staged != staged_folders_.end()) {
+    plan_.files.push_back({relative, staged->second + relative.substr(slash), "", false, true});
+    return index;
+  }
   plan_.files.push_back(
       {relative, TempName(relative, index, ".tmp"), TempName(relative, index, ".old"), replaces});
   return index;
@@ -124,8 +137,10 @@ Status Transaction::Begin() {
   if (Status s = MakeRoot(); !s) return s;
   if (Status s = WriteJournal(fs_, root_, plan_); !s) return s;
   journal_written_ = true;
-  for (const std::string& folder : plan_.folders)
-    if (Status s = fs_.MakeFolder(JoinPath(root_, folder)); !s) return s;
+  for (const std::string& folder : folder_order_) {
+    std::string staged = JoinPath(root_, staged_folders_.at(folder));
+    if (Status s = fs_.MakeFolder(staged); !s) return NamedAs(s, staged, JoinPath(root_, folder));
+  }
   return Status::Ok();
 }
 
@@ -133,12 +148,19 @@ Status Transaction::Commit() {
   plan_.phase = JournalPhase::kCommitting;
   if (Status s = WriteJournal(fs_, root_, plan_); !s) return s;
   for (const PlannedFile& file : plan_.files) {
+    if (file.in_tree) continue;
     std::string final_path = JoinPath(root_, file.final_path);
+    std::string backup_path = JoinPath(root_, file.backup_path);
     if (file.replaces)
-      if (Status s = fs_.Rename(final_path, JoinPath(root_, file.backup_path)); !s)
-        return AtFinalName(s, final_path);
-    if (Status s = fs_.Rename(JoinPath(root_, file.temp_path), final_path); !s)
-      return AtFinalName(s, final_path);
+      if (Status s = fs_.Rename(final_path, backup_path); !s)
+        return NamedAs(s, backup_path, final_path);
+    std::string temp_path = JoinPath(root_, file.temp_path);
+    if (Status s = fs_.Rename(temp_path, final_path); !s) return NamedAs(s, temp_path, final_path);
+  }
+  for (const PlannedTree& tree : plan_.trees) {
+    std::string temp_path = JoinPath(root_, tree.temp_path);
+    std::string final_path = JoinPath(root_, tree.final_path);
+    if (Status s = fs_.Rename(temp_path, final_path); !s) return NamedAs(s, temp_path, final_path);
   }
   // The committed journal is the commit point: until it is written, a
   // failure still rolls everything back.

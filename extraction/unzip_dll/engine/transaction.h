@@ -1,10 +1,13 @@
 #pragma once
 // All-or-nothing placement of files in a destination. Files are written to
 // temporary files beside their final place; Commit moves what they replace
-// aside, renames them in, and only then removes what was replaced. Any
-// failure before that point puts the destination back as it was, and the
-// journal lets the next run do the same after a kill.
+// aside, renames them in, and only then removes what was replaced. A folder
+// the run creates is staged whole under a temporary name, its files at
+// their places inside, and renamed in at once. Any failure before that
+// point puts the destination back as it was, and the journal lets the next
+// run do the same after a kill.
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +51,8 @@ class Transaction {
 
  private:
   Status MakeRoot();
+  void PlanNewFolder(const std::string& relative, const std::string& parent,
+                     const std::string& name);
   std::string TempName(const std::string& relative, std::size_t index, const char* suffix) const;
 
   FileSystem& fs_;
@@ -55,7 +60,9 @@ class Transaction {
   std::string token_;
   Plan plan_;
   std::set<std::string> checked_folders_;
-  std::set<std::string> new_folders_;       // missing now, made by Begin
+  // Folders missing now, by final path: where Begin makes them.
+  std::map<std::string, std::string> staged_folders_;
+  std::vector<std::string> folder_order_;   // final paths, parents first
   std::vector<std::string> created_roots_;  // outside the journal's reach
   bool recovered_ = false;
   bool begun_ = false;

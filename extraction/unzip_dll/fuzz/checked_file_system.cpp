@@ -57,11 +57,6 @@ Status CheckedFileSystem::MakeSymlink(const std::string& target, const std::stri
   return system_.MakeSymlink(target, path);
 }
 
-Status CheckedFileSystem::SetModified(const std::string& path, int64_t modified) {
-  CheckInside(path, true);
-  return system_.SetModified(path, modified);
-}
-
 Status CheckedFileSystem::SetExecutable(const std::string& path) {
   CheckInside(path);
   return system_.SetExecutable(path);

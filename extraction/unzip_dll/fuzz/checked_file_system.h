@@ -19,7 +19,6 @@ class CheckedFileSystem final : public FileSystem {
   Status RemoveFolder(const std::string& path) override;
   Status MakeFolder(const std::string& path) override;
   Status MakeSymlink(const std::string& target, const std::string& path) override;
-  Status SetModified(const std::string& path, int64_t modified) override;
   Status SetExecutable(const std::string& path) override;
   Result<FileInfo> Stat(const std::string& path) override;
   Result<uint64_t> FreeSpace(const std::string& path) override;

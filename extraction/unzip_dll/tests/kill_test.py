@@ -27,6 +27,13 @@ import scenario_support as support  # noqa: E402
 RUNS = int(os.environ.get("NIMBAL_KILL_RUNS", "30"))
 SEED = int(os.environ.get("NIMBAL_KILL_SEED", random.randrange(1 << 30)))
 OURS = (".nzu", ".nimbal-unzip.journal")  # names the engine may leave after a kill
+
+
+def is_ours(name):
+    """A staged file, or any file in a folder staged whole."""
+    return any(part.startswith(OURS) for part in name.split("/"))
+
+
 WORDS = [b"update", b"nimbal", b"tarvo", b"file", b"data", b"entry", b"%d", b"\n", b"  ", b"="]
 
 
@@ -111,7 +118,7 @@ class KillMidExtraction(support.ScenarioCase):
     def state_after_kill(self, dest):
         """Checks nothing is torn; returns how many updated files are new."""
         files = digests(support.read_tree(dest))
-        ours = {d for n, d in files.items() if os.path.basename(n).startswith(OURS)}
+        ours = {d for n, d in files.items() if is_ours(n)}
         new = 0
         for name, digest in files.items():
             if name in self.expected:
@@ -119,7 +126,7 @@ class KillMidExtraction(support.ScenarioCase):
                 self.assertIn(digest, versions, "%s is torn" % name)
                 new += digest == self.new_digests.get(name)
             else:
-                self.assertTrue(os.path.basename(name).startswith(OURS), "%s is not ours" % name)
+                self.assertTrue(is_ours(name), "%s is not ours" % name)
         for name, digest in self.old_digests.items():
             # Between moving the old file aside and the new one in, only the
             # journal knows where it is.

@@ -70,9 +70,6 @@ class FailingAt final : public FileSystem {
   Status MakeSymlink(const std::string& t, const std::string& p) override {
     return Pass(Op::kCreate, p, [&] { return real_.MakeSymlink(t, p); });
   }
-  Status SetModified(const std::string& p, int64_t m) override {
-    return Pass(Op::kSetTime, p, [&] { return real_.SetModified(p, m); });
-  }
   Status SetExecutable(const std::string& p) override {
     return Pass(Op::kSetMode, p, [&] { return real_.SetExecutable(p); });
   }
@@ -91,6 +88,9 @@ class FailingAt final : public FileSystem {
         : owner_(owner), real_(std::move(real)), path_(std::move(path)) {}
     Status Write(const uint8_t* d, std::size_t n) override {
       return owner_.Pass(Op::kWrite, path_, [&] { return real_->Write(d, n); });
+    }
+    Status SetModified(int64_t m) override {
+      return owner_.Pass(Op::kSetTime, path_, [&] { return real_->SetModified(m); });
     }
     Status Sync() override {
       return owner_.Pass(Op::kWrite, path_, [&] { return real_->Sync(); });

@@ -68,6 +68,9 @@ enum class Killed { kStaged, kOneAside, kAllRenamed };
 struct KilledRun {
   JournalPhase phase;
   Killed at;
+  // The new folder staged whole under a temporary name, or (as journals
+  // of earlier versions have it) made in place, its file renamed in.
+  bool staged_tree;
 };
 
 // Leaves in dest (holding "a.txt" = "old a") what a run updating a.txt and
@@ -75,34 +78,48 @@ struct KilledRun {
 void LeaveKilledRun(const std::filesystem::path& dest, const KilledRun& run) {
   Plan plan;
   plan.phase = run.phase;
-  plan.folders = {"sub"};
   plan.files = {{"a.txt", ".nzu1-0.tmp", ".nzu1-0.old", true},
-                {"sub/b.txt", "sub/.nzu1-1.tmp", "sub/.nzu1-1.old", false},
                 {"c.txt", ".nzu1-2.tmp", ".nzu1-2.old", false}};
   WriteFile(dest / ".nzu1-0.tmp", "new a");
-  WriteFile(dest / "sub/.nzu1-1.tmp", "new b");
   WriteFile(dest / ".nzu1-2.tmp", "new c");
+  std::filesystem::path b_staged = dest / ".nzu1-0.dir/b.txt";
+  if (run.staged_tree) {
+    plan.trees = {{"sub", ".nzu1-0.dir"}};
+  } else {
+    plan.folders = {"sub"};
+    plan.files.push_back({"sub/b.txt", "sub/.nzu1-1.tmp", "sub/.nzu1-1.old", false});
+    b_staged = dest / "sub/.nzu1-1.tmp";
+  }
+  WriteFile(b_staged, "new b");
   if (run.at != Killed::kStaged) std::filesystem::rename(dest / "a.txt", dest / ".nzu1-0.old");
   if (run.at == Killed::kAllRenamed) {
     std::filesystem::rename(dest / ".nzu1-0.tmp", dest / "a.txt");
-    std::filesystem::rename(dest / "sub/.nzu1-1.tmp", dest / "sub/b.txt");
     std::filesystem::rename(dest / ".nzu1-2.tmp", dest / "c.txt");
+    if (run.staged_tree)
+      std::filesystem::rename(dest / ".nzu1-0.dir", dest / "sub");
+    else
+      std::filesystem::rename(b_staged, dest / "sub/b.txt");
   }
   std::u8string root = dest.generic_u8string();
   ASSERT_TRUE(WriteJournal(SystemFileSystem(), std::string(root.begin(), root.end()), plan).ok());
 }
 
 const KilledRun kKilledRuns[] = {
-    {JournalPhase::kStaging, Killed::kStaged},
-    {JournalPhase::kCommitting, Killed::kStaged},
-    {JournalPhase::kCommitting, Killed::kOneAside},
-    {JournalPhase::kCommitting, Killed::kAllRenamed},
-    {JournalPhase::kCommitted, Killed::kAllRenamed},
+    {JournalPhase::kStaging, Killed::kStaged, true},
+    {JournalPhase::kCommitting, Killed::kStaged, true},
+    {JournalPhase::kCommitting, Killed::kOneAside, true},
+    {JournalPhase::kCommitting, Killed::kAllRenamed, true},
+    {JournalPhase::kCommitted, Killed::kAllRenamed, true},
+    {JournalPhase::kStaging, Killed::kStaged, false},
+    {JournalPhase::kCommitting, Killed::kStaged, false},
+    {JournalPhase::kCommitting, Killed::kOneAside, false},
+    {JournalPhase::kCommitting, Killed::kAllRenamed, false},
+    {JournalPhase::kCommitted, Killed::kAllRenamed, false},
 };
 
 std::string Label(const KilledRun& run) {
   return "phase " + std::to_string(static_cast<int>(run.phase)) + ", step " +
-         std::to_string(static_cast<int>(run.at));
+         std::to_string(static_cast<int>(run.at)) + (run.staged_tree ? ", tree" : ", in place");
 }
 
 // What stands once a killed run is recovered: the old file, or all the new

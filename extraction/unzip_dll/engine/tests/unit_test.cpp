@@ -53,7 +53,10 @@ TEST(Journal, TextRoundTripsAndDamageIsDetected) {
   Plan plan;
   plan.phase = JournalPhase::kCommitting;
   plan.folders = {"a", "a/b"};
-  plan.files = {{"a/b/f.txt", "a/b/.t0", "a/b/.o0", true}, {"g é.txt", ".t1", ".o1", false}};
+  plan.files = {{"a/b/f.txt", "a/b/.t0", "a/b/.o0", true},
+                {"n/x.txt", ".d0/x.txt", "", false, true},  // goes with its tree
+                {"g é.txt", ".t1", ".o1", false}};
+  plan.trees = {{"n", ".d0"}, {"a/m", "a/.d1"}};
   plan.leftovers = {"old/.o9"};
   std::string text = EncodePlan(plan);
   std::optional<Plan> back = DecodePlan(text);
@@ -61,6 +64,9 @@ TEST(Journal, TextRoundTripsAndDamageIsDetected) {
   EXPECT_EQ(back->phase, plan.phase);
   EXPECT_EQ(back->folders, plan.folders);
   EXPECT_EQ(back->leftovers, plan.leftovers);
+  ASSERT_EQ(back->trees.size(), 2u);
+  EXPECT_EQ(back->trees[1].final_path, "a/m");
+  EXPECT_EQ(back->trees[1].temp_path, "a/.d1");
   ASSERT_EQ(back->files.size(), 2u);
   EXPECT_EQ(back->files[0].final_path, "a/b/f.txt");
   EXPECT_TRUE(back->files[0].replaces);
