@@ -1,8 +1,8 @@
 #include "target_plan.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "name_pattern.h"
@@ -49,7 +49,7 @@ class Occupancy {
   }
 
   bool fold_;
-  std::map<std::string, Slot> taken_;
+  std::unordered_map<std::string, Slot> taken_;
 };
 
 Result<Target> MakeTarget(const ZipEntry& entry, const TargetRules& rules) {
@@ -84,9 +84,9 @@ TargetRules HostTargetRules(const ExtractOptions& options) {
 
 std::vector<const ZipEntry*> DropRepeatedRecords(const std::vector<const ZipEntry*>& entries) {
   std::vector<const ZipEntry*> kept;
-  std::set<std::pair<uint64_t, std::string>> seen;
+  std::unordered_map<uint64_t, std::unordered_set<std::string>> seen;
   for (const ZipEntry* entry : entries)
-    if (seen.emplace(entry->local_header_offset, entry->raw_name).second) kept.push_back(entry);
+    if (seen[entry->local_header_offset].insert(entry->raw_name).second) kept.push_back(entry);
   return kept;
 }
 

@@ -7,9 +7,9 @@
 // point puts the destination back as it was, and the journal lets the next
 // run do the same after a kill.
 #include <cstddef>
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "error.h"
@@ -59,9 +59,9 @@ class Transaction {
   std::string root_;
   std::string token_;
   Plan plan_;
-  std::set<std::string> checked_folders_;
+  std::unordered_set<std::string> checked_folders_;
   // Folders missing now, by final path: where Begin makes them.
-  std::map<std::string, std::string> staged_folders_;
+  std::unordered_map<std::string, std::string> staged_folders_;
   std::vector<std::string> folder_order_;   // final paths, parents first
   std::vector<std::string> created_roots_;  // outside the journal's reach
   bool recovered_ = false;
