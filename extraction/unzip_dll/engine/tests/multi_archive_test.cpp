@@ -152,5 +152,19 @@ TEST_F(MultiArchiveTest, ANameInBothArchivesKeepsTheMeaningOfOneAfterTheOther) {
   }
 }
 
+// Each archive has its own three prompts: the first used them all, the
+// second, under another password, still asks.
+TEST_F(MultiArchiveTest, PasswordPromptsAreCountedPerArchive) {
+  const std::filesystem::path encrypted(UNZIP_ENCRYPTED_DIR);
+  std::filesystem::copy_file(encrypted / "aes256.zip", work_ / "upd-1.zip");
+  std::filesystem::copy_file(encrypted / "other.zip", work_ / "upd-2.zip");
+  UnzipCall call(Pattern(), dest_);
+  call.log.passwords = {"a", "b", "Sesame-42", "Open-7"};
+  ASSERT_EQ(call.Run(), UNZIP_OK) << call.log.printed;
+  EXPECT_EQ(call.log.password_entries.size(), 4u);
+  EXPECT_EQ(Snapshot(dest_).at("three.txt"), "third secret\n");
+  EXPECT_EQ(Snapshot(dest_).at("one.txt"), "first secret\n");
+}
+
 }  // namespace
 }  // namespace unzip::testing
