@@ -14,6 +14,8 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// Messages reach the caller in its code page: only their ASCII part is
+// compared.
 class MultiArchiveTest : public EngineTest {
  protected:
   std::filesystem::path Pattern() const { return work_ / "upd-*.zip"; }
@@ -36,7 +38,7 @@ TEST_F(MultiArchiveTest, TwoGoodArchivesGiveTheUnionWithOneSummary) {
   const std::string& text = call.log.printed;
   EXPECT_LT(text.find("first"), text.find("second")) << text;
   EXPECT_EQ(Occurrences(text, "fichiers extraits"), 1u) << text;
-  EXPECT_NE(text.find("3 fichiers extraits, 0 conservés."), std::string::npos) << text;
+  EXPECT_NE(text.find("3 fichiers extraits, 0 conserv"), std::string::npos) << text;
 }
 
 // Whatever stops the second archive, the first is not extracted either.
@@ -118,18 +120,17 @@ TEST_F(MultiArchiveTest, ANameInBothArchivesKeepsTheMeaningOfOneAfterTheOther) {
   };
   // one.txt and two.txt are extracted too.
   const Case cases[] = {
-      {"always", 1, 0, 0, false, false, false, "2", 0, "4 fichiers extraits, 0 conservés."},
-      {"never", 0, 0, 0, false, false, false, "1", 0, "3 fichiers extraits, 1 conservés."},
-      {"never, installed", 0, 0, 0, true, false, false, "old", 0,
-       "2 fichiers extraits, 2 conservés."},
+      {"always", 1, 0, 0, false, false, false, "2", 0, "4 fichiers extraits, 0 conserv"},
+      {"never", 0, 0, 0, false, false, false, "1", 0, "3 fichiers extraits, 1 conserv"},
+      {"never, installed", 0, 0, 0, true, false, false, "old", 0, "2 fichiers extraits, 2 conserv"},
       {"ask, overwrite", 0, 1, UNZIP_REPLACE_OVERWRITE, false, false, false, "2", 1,
-       "4 fichiers extraits, 0 conservés."},
+       "4 fichiers extraits, 0 conserv"},
       {"ask, skip", 0, 1, UNZIP_REPLACE_SKIP, false, false, false, "1", 1,
-       "3 fichiers extraits, 1 conservés."},
+       "3 fichiers extraits, 1 conserv"},
       {"newer only, second newer", 0, 0, 0, false, false, true, "2", 0,
-       "4 fichiers extraits, 0 conservés."},
+       "4 fichiers extraits, 0 conserv"},
       {"newer only, second older", 0, 0, 0, false, true, true, "1", 0,
-       "3 fichiers extraits, 1 conservés."},
+       "3 fichiers extraits, 1 conserv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
