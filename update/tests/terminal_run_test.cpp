@@ -289,8 +289,8 @@ TEST_F(TerminalRun, HostileCommandLines) {
 
 // The pattern names two archives: the first extracts, the second is
 // damaged. The run reports a failure, so the installation must be the old
-// one; today the first archive stays extracted.
-TEST_F(TerminalRun, DISABLED_PatternOverAGoodAndADamagedArchiveLeavesTheOldInstallation) {
+// one.
+TEST_F(TerminalRun, PatternOverAGoodAndADamagedArchiveLeavesTheOldInstallation) {
   MakeArchive("z1.zip", "[(\"a.txt\", \"z1\\n\")]");
   std::ofstream(root_ / "z2.zip") << "PK\x03\x04 no archive";
   const std::string output = RunInstallerWith({(root_ / "z*.zip").string()});

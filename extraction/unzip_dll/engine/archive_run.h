@@ -18,7 +18,14 @@ struct ArchiveRun {
   const ZipArchive& archive;
 };
 
-// Writes the selected entries into the destination, all or nothing.
-Status ExtractEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries);
+struct SelectedEntries {
+  ArchiveRun run;
+  std::vector<const ZipEntry*> entries;
+};
+
+// Writes the selected entries of every archive into the destination as one
+// update, all or nothing. Archives are taken in order: a later one's file
+// meets an earlier one's as if that were already extracted.
+Status ExtractEntries(std::vector<SelectedEntries>& archives);
 
 }  // namespace unzip

@@ -1,11 +1,13 @@
 // Extraction into the destination: plan every target, check space, stage
 // each file beside its final place, then commit all at once.
+#include <optional>
 #include <set>
 #include <string_view>
 
 #include "archive_run.h"
 #include "entry_copy.h"
 #include "file_errors.h"
+#include "planned_paths.h"
 #include "staging_pool.h"
 #include "target_plan.h"
 #include "transaction.h"
@@ -23,25 +25,28 @@ enum class Decision { kSkip, kCreate, kReplace };
 struct Write {
   const Target* target;
   std::size_t index;
+  ArchiveRun* run;
+  // A later archive's entry takes its place: read through and announced,
+  // as if extracted first, but never kept.
+  bool shadowed = false;
 };
 
 class Planner {
  public:
-  Planner(ArchiveRun& run, Transaction& tx) : run_(run), tx_(tx) {}
+  explicit Planner(ArchiveRun& run) : run_(run) {}
 
-  Result<Decision> Decide(const Target& target) {
-    Result<FileInfo> info = tx_.Inspect(target.relative);
-    if (!info) return info.error();
-    if (info->kind == FileKind::kDirectory)
+  // `info`: what stands at the target, or what an earlier archive puts there.
+  Result<Decision> Decide(const Target& target, const FileInfo& info) {
+    if (info.kind == FileKind::kDirectory)
       return Error{ErrorKind::kWrite, "Un dossier occupe la place du fichier : " + target.relative};
     const ExtractOptions& o = run_.options;
-    bool exists = info->kind != FileKind::kMissing;
+    bool exists = info.kind != FileKind::kMissing;
     if (!exists) {
       if (o.freshness != FreshnessFilter::kOnlyNewerExisting) return Decision::kCreate;
       return Skip(target, "absent, non extrait");
     }
     if (o.freshness != FreshnessFilter::kAll) {
-      if (info->modified < target.entry->mtime) return Decision::kReplace;
+      if (info.modified < target.entry->mtime) return Decision::kReplace;
       return Skip(target, "pas plus ancien, conservé");
     }
     if (o.overwrite == OverwritePolicy::kAlways || overwrite_all_) return Decision::kReplace;
@@ -67,7 +72,6 @@ class Planner {
   }
 
   ArchiveRun& run_;
-  Transaction& tx_;
   bool overwrite_all_ = false;
   bool skip_all_ = false;
 };
@@ -96,13 +100,13 @@ Status CheckFreeSpace(FileSystem& fs, std::string folder, uint64_t needed) {
 
 // Paths that are or will be links, which a target's ".." must not climb.
 struct LinkPaths {
-  ArchiveRun& run;
+  FileSystem& fs;
   const Transaction& tx;
   std::set<std::string> planned;
 
   bool operator()(const std::string& relative) const {
     if (planned.count(relative)) return true;
-    Result<FileInfo> info = run.fs.Stat(JoinPath(tx.root(), relative));
+    Result<FileInfo> info = fs.Stat(JoinPath(tx.root(), relative));
     return !info || info->kind == FileKind::kLink;
   }
 };
@@ -188,7 +192,19 @@ Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, con
 // (staged data is on disk), only what an abort or a failure wastes.
 constexpr uint64_t kAheadBytes = 64u << 20;
 
-std::vector<StagingWork> StagingJobs(ArchiveRun& run, const Transaction& tx, const LinkPaths& links,
+// An entry that a later archive replaces is still checked, as it was when
+// each archive was extracted in turn.
+Status ReadThrough(ArchiveRun& run, const ZipEntry& entry, bool on_caller) {
+  Result<std::unique_ptr<EntryReader>> reader =
+      on_caller ? run.passwords.Open(run.archive, entry) : run.archive.OpenEntry(entry, {});
+  if (!reader) return reader.error();
+  Result<uint64_t> read =
+      CopyEntry(**reader, false, [](std::span<const uint8_t>) { return Status::Ok(); });
+  if (!read) return read.error();
+  return Status::Ok();
+}
+
+std::vector<StagingWork> StagingJobs(const Transaction& tx, const LinkPaths& links,
                                      const std::vector<Write>& writes) {
   std::vector<StagingWork> work;
   work.reserve(writes.size());
@@ -196,18 +212,25 @@ std::vector<StagingWork> StagingJobs(ArchiveRun& run, const Transaction& tx, con
     const ZipEntry& entry = *write.target->entry;
     // Links are checked against the plan as it stands; passwords are asked.
     bool on_caller = entry.encrypted() || entry.is_symlink;
-    work.push_back(
-        {[&run, &tx, &links, &write, on_caller] { return Stage(run, tx, links, write, on_caller); },
-         entry.uncompressed_size, on_caller});
+    work.push_back({[&tx, &links, &write, on_caller] {
+                      if (write.shadowed)
+                        return ReadThrough(*write.run, *write.target->entry, on_caller);
+                      return Stage(*write.run, tx, links, write, on_caller);
+                    },
+                    entry.uncompressed_size, on_caller});
   }
   return work;
 }
 
-Status StageAll(ArchiveRun& run, const Transaction& tx, const LinkPaths& links,
+Status StageAll(FileSystem& fs, const Transaction& tx, const LinkPaths& links,
                 const std::vector<Write>& writes) {
-  StagingPool pool(StagingJobs(run, tx, links, writes), StagingThreads(run.fs.ThreadSafe()),
-                   kAheadBytes);
+  StagingPool pool(StagingJobs(tx, links, writes), StagingThreads(fs.ThreadSafe()), kAheadBytes);
+  const ArchiveRun* archive = nullptr;
   for (std::size_t i = 0; i < writes.size(); ++i) {
+    ArchiveRun& run = *writes[i].run;
+    // Prompts are counted per archive; only the caller asks for passwords.
+    if (&run != archive) run.passwords.StartArchive();
+    archive = &run;
     const ZipEntry& entry = *writes[i].target->entry;
     if (!run.reporter.Announce(entry.name, entry.uncompressed_size))
       return Error{ErrorKind::kAborted, "Extraction interrompue à la demande."};
@@ -221,39 +244,102 @@ std::vector<std::string> ParentOf(const Target& target) {
   return {target.components.begin(), target.components.end() - 1};
 }
 
-}  // namespace
+uint64_t BytesOf(const Write& write) {
+  const ZipEntry& entry = *write.target->entry;
+  return entry.uncompressed_size * (WantsCrlf(*write.run, entry) ? 2 : 1);
+}
 
-Status ExtractEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries) {
-  Result<std::vector<Target>> targets = PlanTargets(entries, HostTargetRules(run.options));
-  if (!targets) return targets.error();
-  Transaction tx(run.fs, run.options.destination);
-  if (Status s = tx.Recover(); !s) return s;
-  Planner planner(run, tx);
+// The plan of the whole run, archive after archive.
+struct RunPlan {
+  Transaction& tx;
+  Planner planner;
+  PlannedPaths paths;
   std::vector<Write> writes;
   uint64_t needed = 0;
   std::size_t skipped = 0;
-  for (const Target& target : *targets) {
-    bool folder = target.folder;
-    if (Status s = tx.PlanFolder(folder ? target.components : ParentOf(target)); !s) return s;
-    if (folder) continue;
-    Result<Decision> decision = planner.Decide(target);
-    if (!decision) return decision.error();
-    if (*decision == Decision::kSkip) {
-      ++skipped;
-      continue;
-    }
-    writes.push_back({&target, tx.PlanFile(target.relative, *decision == Decision::kReplace)});
-    needed += target.entry->uncompressed_size * (WantsCrlf(run, *target.entry) ? 2 : 1);
+};
+
+Result<FileInfo> Standing(RunPlan& plan, const Target& target, std::optional<std::size_t> earlier) {
+  if (!earlier) return plan.tx.Inspect(target.relative);
+  return FileInfo{FileKind::kFile, 0, plan.writes[*earlier].target->entry->mtime};
+}
+
+Status PlanFile(RunPlan& plan, ArchiveRun& run, const Target& target) {
+  if (Status s = plan.paths.CheckFile(target.relative); !s) return s;
+  std::optional<std::size_t> earlier = plan.paths.FileAt(target.relative);
+  Result<FileInfo> info = Standing(plan, target, earlier);
+  if (!info) return info.error();
+  Result<Decision> decision = plan.planner.Decide(target, *info);
+  if (!decision) return decision.error();
+  if (*decision == Decision::kSkip) {
+    ++plan.skipped;
+    return Status::Ok();
   }
-  if (Status s = CheckFreeSpace(run.fs, tx.root(), needed); !s) return s;
+  Write write{&target, 0, &run};
+  if (earlier) {
+    // One planned file per final path: the later entry takes it over.
+    Write& replaced = plan.writes[*earlier];
+    replaced.shadowed = true;
+    plan.needed -= BytesOf(replaced);
+    write.index = replaced.index;
+  } else {
+    write.index = plan.tx.PlanFile(target.relative, *decision == Decision::kReplace);
+  }
+  plan.paths.SetFile(target.relative, plan.writes.size());
+  plan.writes.push_back(write);
+  plan.needed += BytesOf(write);
+  return Status::Ok();
+}
+
+Status PlanArchive(RunPlan& plan, ArchiveRun& run, const std::vector<Target>& targets) {
+  for (const Target& target : targets) {
+    std::vector<std::string> folders = target.folder ? target.components : ParentOf(target);
+    if (Status s = plan.paths.AddFolders(plan.tx.root(), folders); !s) return s;
+    if (Status s = plan.tx.PlanFolder(folders); !s) return s;
+    if (target.folder) continue;
+    if (Status s = PlanFile(plan, run, target); !s) return s;
+  }
+  return Status::Ok();
+}
+
+Result<std::vector<std::vector<Target>>> PlanAllTargets(std::vector<SelectedEntries>& archives) {
+  std::vector<std::vector<Target>> all;
+  for (SelectedEntries& archive : archives) {
+    Result<std::vector<Target>> targets =
+        PlanTargets(archive.entries, HostTargetRules(archive.run.options));
+    if (!targets) return targets.error();
+    all.push_back(std::move(*targets));
+  }
+  return all;
+}
+
+std::set<std::string> PlannedLinks(const std::vector<std::vector<Target>>& all) {
+  std::set<std::string> links;
+  for (const std::vector<Target>& targets : all)
+    for (const Target& target : targets)
+      if (target.entry->is_symlink) links.insert(target.relative);
+  return links;
+}
+
+}  // namespace
+
+Status ExtractEntries(std::vector<SelectedEntries>& archives) {
+  Result<std::vector<std::vector<Target>>> targets = PlanAllTargets(archives);
+  if (!targets) return targets.error();
+  ArchiveRun& first = archives.front().run;
+  Transaction tx(first.fs, first.options.destination);
+  if (Status s = tx.Recover(); !s) return s;
+  RunPlan plan{
+      tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}};
+  for (std::size_t i = 0; i < archives.size(); ++i)
+    if (Status s = PlanArchive(plan, archives[i].run, (*targets)[i]); !s) return s;
+  if (Status s = CheckFreeSpace(first.fs, tx.root(), plan.needed); !s) return s;
   if (Status s = tx.Begin(); !s) return s;
-  LinkPaths links{run, tx, {}};
-  for (const Target& target : *targets)
-    if (target.entry->is_symlink) links.planned.insert(target.relative);
-  if (Status s = StageAll(run, tx, links, writes); !s) return s;
+  LinkPaths links{first.fs, tx, PlannedLinks(*targets)};
+  if (Status s = StageAll(first.fs, tx, links, plan.writes); !s) return s;
   if (Status s = tx.Commit(); !s) return s;
-  run.reporter.Summary(std::to_string(writes.size()) + " fichiers extraits, " +
-                       std::to_string(skipped) + " conservés.");
+  first.reporter.Summary(std::to_string(plan.writes.size()) + " fichiers extraits, " +
+                         std::to_string(plan.skipped) + " conservés.");
   return Status::Ok();
 }
 

@@ -80,35 +80,66 @@ Status ReadEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries)
   return Status::Ok();
 }
 
-Status ProcessArchive(const std::string& path, const ExtractOptions& options, Reporter& reporter,
-                      FileSystem& fs, PasswordKeeper& passwords) {
+Result<ZipArchive> OpenArchive(const std::string& path) {
   std::u8string u8(path.begin(), path.end());
-  Result<ZipArchive> archive = ZipArchive::Open(std::filesystem::path(u8));
+  return ZipArchive::Open(std::filesystem::path(u8));
+}
+
+void ShowComment(ArchiveRun& run) {
+  if (run.options.display_comment && !run.archive.comment().empty())
+    run.reporter.Comment(run.archive.comment());
+}
+
+// Lists, tests or prints one archive.
+Status ReadArchive(const std::string& path, const ExtractOptions& options, Reporter& reporter,
+                   FileSystem& fs, PasswordKeeper& passwords) {
+  Result<ZipArchive> archive = OpenArchive(path);
   if (!archive) return archive.error();
   passwords.StartArchive();
   ArchiveRun run{options, reporter, fs, passwords, *archive};
-  if (options.display_comment && !archive->comment().empty()) reporter.Comment(archive->comment());
+  ShowComment(run);
   std::vector<const ZipEntry*> entries = SelectEntries(*archive, options);
   if (options.list_only) return ListEntries(run, entries);
   if (Status s = CheckMethods(entries); !s) return s;
-  if (options.test_only || options.to_print_callback) return ReadEntries(run, entries);
-  return ExtractEntries(run, entries);
+  return ReadEntries(run, entries);
+}
+
+// Every archive belongs to one update: a damaged one stops the run before
+// anything is written.
+Status ExtractArchives(const std::vector<std::string>& paths, const ExtractOptions& options,
+                       Reporter& reporter, FileSystem& fs, PasswordKeeper& passwords) {
+  std::vector<ZipArchive> archives;
+  for (const std::string& path : paths) {
+    Result<ZipArchive> archive = OpenArchive(path);
+    if (!archive) return archive.error();
+    archives.push_back(std::move(*archive));
+  }
+  std::vector<SelectedEntries> selected;
+  for (const ZipArchive& archive : archives) {
+    ArchiveRun run{options, reporter, fs, passwords, archive};
+    ShowComment(run);
+    std::vector<const ZipEntry*> entries = SelectEntries(archive, options);
+    if (Status s = CheckMethods(entries); !s) return s;
+    selected.push_back({run, std::move(entries)});
+  }
+  return ExtractEntries(selected);
+}
+
+Status ProcessArchives(const std::vector<std::string>& paths, const ExtractOptions& options,
+                       Reporter& reporter, FileSystem& fs) {
+  PasswordKeeper passwords(reporter);
+  if (!options.list_only && !options.test_only && !options.to_print_callback)
+    return ExtractArchives(paths, options, reporter, fs, passwords);
+  for (const std::string& path : paths)
+    if (Status s = ReadArchive(path, options, reporter, fs, passwords); !s) return s;
+  return Status::Ok();
 }
 
 }  // namespace
 
 Status RunExtraction(const ExtractOptions& options, Reporter& reporter, FileSystem& fs) {
-  PasswordKeeper passwords(reporter);
-  Status result;
   Result<std::vector<std::string>> paths = ArchivePaths(fs, options.archive_path);
-  if (!paths) {
-    result = paths.error();
-  } else {
-    for (const std::string& path : *paths) {
-      result = ProcessArchive(path, options, reporter, fs, passwords);
-      if (!result) break;
-    }
-  }
+  Status result = paths ? ProcessArchives(*paths, options, reporter, fs) : Status(paths.error());
   if (!result) reporter.Failure(result.error());
   return result;
 }

@@ -7,8 +7,9 @@
 
 namespace unzip {
 
-// Lists, tests, prints or extracts every archive that options.archive_path
-// names, stopping at the first failure. The failure is also reported.
+// Lists, tests or prints every archive that options.archive_path names,
+// stopping at the first failure, or extracts them all as one update, all
+// or nothing. The failure is also reported.
 Status RunExtraction(const ExtractOptions& options, Reporter& reporter, FileSystem& fs);
 
 }  // namespace unzip

@@ -20,6 +20,14 @@ def main(out_dir):
                 os.remove(target)
             subprocess.run(["7z", "a", "-tzip", "-bd", "-bso0", "-pSesame-42", "-mem=" + method,
                             target, "one.txt", "two.txt"], cwd=work, check=True)
+        # Another password, for a run over several archives.
+        with open(os.path.join(work, "three.txt"), "wb") as f:
+            f.write(b"third secret\n")
+        target = os.path.join(out_dir, "other.zip")
+        if os.path.exists(target):
+            os.remove(target)
+        subprocess.run(["7z", "a", "-tzip", "-bd", "-bso0", "-pOpen-7", "-mem=AES256", target,
+                        "three.txt"], cwd=work, check=True)
 
 
 if __name__ == "__main__":
