@@ -3,10 +3,10 @@
 // later archive meets their files and folders as if they already stood
 // there, as it would had each archive been extracted in turn.
 #include <cstddef>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "error.h"
@@ -29,8 +29,8 @@ class PlannedPaths {
   std::string Key(const std::string& relative) const;
 
   bool fold_;
-  std::map<std::string, std::size_t> files_;
-  std::set<std::string> folders_;
+  std::unordered_map<std::string, std::size_t> files_;
+  std::unordered_set<std::string> folders_;
 };
 
 }  // namespace unzip

@@ -34,7 +34,7 @@ char* Reporter::Fill(std::vector<char>& buffer, std::string_view text) {
   while (size < text.size() && size > 0 && (static_cast<unsigned char>(text[size]) & 0xc0) == 0x80)
     --size;
   std::memcpy(buffer.data(), text.data(), size);
-  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(size), buffer.end(), '\0');
+  buffer[size] = '\0';  // the NUL alone: zeroing 32 KiB per entry cost more than small entries
   return buffer.data();
 }
 
