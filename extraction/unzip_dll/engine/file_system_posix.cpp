@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "file_errors.h"
 #include "file_system.h"
+#include "page_toucher_posix.h"
 
 namespace unzip {
 namespace {
@@ -57,7 +59,7 @@ class PosixFile final : public WritableFile {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixFile() override {
-    if (!mapped_.empty()) ::munmap(mapped_.data(), mapped_.size());
+    Unmap();
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -95,15 +97,17 @@ class PosixFile final : public WritableFile {
       if (rc == EOPNOTSUPP || rc == EINVAL) return std::span<uint8_t>();
       return PosixError(path_, rc);
     }
-    void* base = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_POPULATE, fd_, 0);
+    void* base =
+        ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (base == MAP_FAILED) return std::span<uint8_t>();
     mapped_ = std::span(static_cast<uint8_t*>(base), static_cast<std::size_t>(size));
+    toucher_ = std::make_unique<PageToucher>(mapped_);
     return mapped_;
   }
 
  private:
   void Unmap() {
+    toucher_.reset();
     if (!mapped_.empty()) ::munmap(mapped_.data(), mapped_.size());
     mapped_ = {};
   }
@@ -111,6 +115,7 @@ class PosixFile final : public WritableFile {
   int fd_;
   std::string path_;
   std::span<uint8_t> mapped_;
+  std::unique_ptr<PageToucher> toucher_;
 };
 
 class PosixFileSystem final : public FileSystem {
