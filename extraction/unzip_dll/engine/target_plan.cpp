@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "name_pattern.h"
@@ -28,8 +27,12 @@ class Occupancy {
   // Records what a path holds; a second claim is a conflict unless both
   // are folders.
   Status Claim(const std::string& relative, Kind kind, const std::string& entry_name) {
-    auto [it, fresh] = taken_.emplace(Key(relative), Slot{kind, relative});
-    if (fresh) return Status::Ok();
+    std::string key = Key(relative);
+    auto it = taken_.find(key);
+    if (it == taken_.end()) {
+      taken_.emplace(std::move(key), Slot{kind, relative});
+      return Status::Ok();
+    }
     if (it->second.kind == Kind::kFolder && kind == Kind::kFolder) return Status::Ok();
     if (it->second.relative != relative)
       return Refuse("ne diffère que par la casse de " + PrintableName(it->second.relative),
@@ -84,9 +87,16 @@ TargetRules HostTargetRules(const ExtractOptions& options) {
 
 std::vector<const ZipEntry*> DropRepeatedRecords(const std::vector<const ZipEntry*>& entries) {
   std::vector<const ZipEntry*> kept;
-  std::unordered_map<uint64_t, std::unordered_set<std::string>> seen;
-  for (const ZipEntry* entry : entries)
-    if (seen[entry->local_header_offset].insert(entry->raw_name).second) kept.push_back(entry);
+  std::unordered_multimap<uint64_t, const ZipEntry*> seen;
+  seen.reserve(entries.size());
+  for (const ZipEntry* entry : entries) {
+    auto [first, last] = seen.equal_range(entry->local_header_offset);
+    if (std::any_of(first, last,
+                    [&](const auto& s) { return s.second->raw_name == entry->raw_name; }))
+      continue;
+    seen.emplace(entry->local_header_offset, entry);
+    kept.push_back(entry);
+  }
   return kept;
 }
 
