@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include "archive_run.h"
 #include "entry_copy.h"
@@ -257,6 +258,7 @@ struct RunPlan {
   std::vector<Write> writes;
   uint64_t needed = 0;
   std::size_t skipped = 0;
+  std::unordered_set<std::string> folders_done;
 };
 
 Result<FileInfo> Standing(RunPlan& plan, const Target& target, std::optional<std::size_t> earlier) {
@@ -291,11 +293,21 @@ Status PlanFile(RunPlan& plan, ArchiveRun& run, const Target& target) {
   return Status::Ok();
 }
 
+Status PlanFolders(RunPlan& plan, const Target& target) {
+  std::size_t slash = target.relative.find_last_of('/');
+  std::string folder = target.folder                ? target.relative
+                       : slash == std::string::npos ? std::string()
+                                                    : target.relative.substr(0, slash);
+  // Most files share their folder with others: each is planned once.
+  if (!plan.folders_done.insert(std::move(folder)).second) return Status::Ok();
+  std::vector<std::string> folders = target.folder ? target.components : ParentOf(target);
+  if (Status s = plan.paths.AddFolders(plan.tx.root(), folders); !s) return s;
+  return plan.tx.PlanFolder(folders);
+}
+
 Status PlanArchive(RunPlan& plan, ArchiveRun& run, const std::vector<Target>& targets) {
   for (const Target& target : targets) {
-    std::vector<std::string> folders = target.folder ? target.components : ParentOf(target);
-    if (Status s = plan.paths.AddFolders(plan.tx.root(), folders); !s) return s;
-    if (Status s = plan.tx.PlanFolder(folders); !s) return s;
+    if (Status s = PlanFolders(plan, target); !s) return s;
     if (target.folder) continue;
     if (Status s = PlanFile(plan, run, target); !s) return s;
   }
@@ -330,7 +342,8 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   Transaction tx(first.fs, first.options.destination);
   if (Status s = tx.Recover(); !s) return s;
   RunPlan plan{
-      tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}};
+      tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}, 0, 0,
+      {}};
   for (std::size_t i = 0; i < archives.size(); ++i)
     if (Status s = PlanArchive(plan, archives[i].run, (*targets)[i]); !s) return s;
   if (Status s = CheckFreeSpace(first.fs, tx.root(), plan.needed); !s) return s;

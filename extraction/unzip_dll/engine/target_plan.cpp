@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "name_pattern.h"
@@ -114,7 +115,11 @@ Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entr
   }
   // Folders of every path, once all files and links are known: a path
   // through a file or a link is refused whatever the order of entries.
+  std::unordered_set<std::string> parents_done;
   for (const Target& target : targets) {
+    std::size_t slash = target.relative.find_last_of('/');
+    if (slash == std::string::npos || !parents_done.insert(target.relative.substr(0, slash)).second)
+      continue;  // no folder, or its folders claimed already
     std::string prefix;
     for (std::size_t i = 0; i + 1 < target.components.size(); ++i) {
       prefix += (i ? "/" : "") + target.components[i];
