@@ -22,12 +22,34 @@ struct LocalHeader {
   uint64_t length = 0;  // fixed part, name and extra field
 };
 
-Result<LocalHeader> ReadLocalHeader(const InputFile& file, const ZipEntry& entry) {
-  std::array<uint8_t, kLocalHeaderLength> bytes{};
-  if (entry.local_header_offset > file.size() ||
-      !file.ReadExactlyAt(entry.local_header_offset, bytes)) {
-    return DamagedEntry(entry.name, "en-tête local hors de l'archive");
+// Local headers of small entries lie close together: one read brings in
+// several of them, where one read each was a tenth of a small archive's
+// planning.
+class HeaderWindow {
+ public:
+  explicit HeaderWindow(const InputFile& file) : file_(file) {}
+
+  // The fixed part of the header at `offset`; empty past the file's end.
+  std::span<const uint8_t> At(uint64_t offset) {
+    if (offset < start_ || offset - start_ + kLocalHeaderLength > filled_) {
+      Result<size_t> got = offset <= file_.size() ? file_.ReadAt(offset, buffer_) : 0;
+      start_ = offset;
+      filled_ = got ? *got : 0;
+      if (filled_ < kLocalHeaderLength) return {};
+    }
+    return std::span<const uint8_t>(buffer_).subspan(offset - start_, kLocalHeaderLength);
   }
+
+ private:
+  const InputFile& file_;
+  std::array<uint8_t, 16384> buffer_;
+  uint64_t start_ = 0;
+  size_t filled_ = 0;
+};
+
+Result<LocalHeader> ReadLocalHeader(HeaderWindow& window, const ZipEntry& entry) {
+  std::span<const uint8_t> bytes = window.At(entry.local_header_offset);
+  if (bytes.empty()) return DamagedEntry(entry.name, "en-tête local hors de l'archive");
   ByteReader header(bytes);
   if (header.U32() != kLocalHeaderSignature) {
     return DamagedEntry(entry.name, "signature d'en-tête local");
@@ -119,8 +141,9 @@ Status CheckLocalHeaders(const InputFile& file, uint64_t directory_start,
                          std::vector<ZipEntry>& entries) {
   std::vector<Span> spans;
   spans.reserve(entries.size());
+  HeaderWindow window(file);
   for (ZipEntry& entry : entries) {
-    auto local = ReadLocalHeader(file, entry);
+    auto local = ReadLocalHeader(window, entry);
     if (!local) return local.error();
     if (!Consistent(*local, entry)) {
       return DamagedEntry(entry.name, "en-tête local incohérent");
