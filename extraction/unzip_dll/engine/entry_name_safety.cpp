@@ -9,18 +9,14 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::vector<std::string> SplitComponents(std::string_view name) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : name) {
-    if (IsSeparator(c)) {
-      parts.push_back(std::move(current));
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
+std::vector<std::string_view> SplitComponents(std::string_view name) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && !IsSeparator(name[i])) continue;
+    parts.push_back(name.substr(start, i - start));
+    start = i + 1;
   }
-  parts.push_back(std::move(current));
   return parts;
 }
 
@@ -57,7 +53,7 @@ const char* NameProblem(std::string_view name, NameRules rules) {
   if (IsSeparator(name[0])) return "chemin absolu";
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
     return "lecteur";
-  for (const std::string& part : SplitComponents(name)) {
+  for (std::string_view part : SplitComponents(name)) {
     if (part == "..") return "remontée de dossier";
     if (rules.windows && !part.empty() && part != "." && WindowsComponentProblem(part))
       return WindowsComponentProblem(part);
@@ -83,8 +79,8 @@ Result<std::vector<std::string>> SafeEntryPath(std::string_view name, NameRules 
     return Error{ErrorKind::kUnsafeEntry,
                  "Entrée refusée (" + std::string(problem) + ") : " + PrintableName(name)};
   std::vector<std::string> parts;
-  for (std::string& part : SplitComponents(name))
-    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+  for (std::string_view part : SplitComponents(name))
+    if (!part.empty() && part != ".") parts.emplace_back(part);
   if (parts.empty())
     return Error{ErrorKind::kUnsafeEntry, "Entrée refusée (nom vide) : " + PrintableName(name)};
   return parts;
@@ -97,10 +93,10 @@ bool LinkTargetStaysInside(const std::vector<std::string>& link_components, std:
   // Where the target leads, starting in the link's own folder.
   std::vector<std::string> at(link_components.begin(), link_components.end() - 1);
   std::size_t own_folders = at.size();
-  for (const std::string& part : SplitComponents(target)) {
+  for (std::string_view part : SplitComponents(target)) {
     if (part.empty() || part == ".") continue;
     if (part != "..") {
-      at.push_back(part);
+      at.emplace_back(part);
       continue;
     }
     if (at.empty()) return false;

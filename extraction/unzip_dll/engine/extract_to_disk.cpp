@@ -344,8 +344,10 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   RunPlan plan{
       tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}, 0, 0,
       {}};
-  for (std::size_t i = 0; i < archives.size(); ++i)
+  for (std::size_t i = 0; i < archives.size(); ++i) {
+    if (i + 1 == archives.size()) plan.paths.StopRecording();
     if (Status s = PlanArchive(plan, archives[i].run, (*targets)[i]); !s) return s;
+  }
   if (Status s = CheckFreeSpace(first.fs, tx.root(), plan.needed); !s) return s;
   if (Status s = tx.Begin(); !s) return s;
   LinkPaths links{first.fs, tx, PlannedLinks(*targets)};

@@ -24,11 +24,14 @@ class PlannedPaths {
   // The write planned at `relative`, if any.
   std::optional<std::size_t> FileAt(const std::string& relative) const;
   void SetFile(const std::string& relative, std::size_t write);
+  // What the last archive plans, no later one looks up: only checked.
+  void StopRecording() { recording_ = false; }
 
  private:
   std::string Key(const std::string& relative) const;
 
   bool fold_;
+  bool recording_ = true;
   std::unordered_map<std::string, std::size_t> files_;
   std::unordered_set<std::string> folders_;
 };

@@ -31,11 +31,12 @@ class Occupancy {
     std::string key = Key(relative);
     auto it = taken_.find(key);
     if (it == taken_.end()) {
-      taken_.emplace(std::move(key), Slot{kind, relative});
+      // The name as written is kept only where case is folded, for the message.
+      taken_.emplace(std::move(key), Slot{kind, fold_ ? relative : std::string()});
       return Status::Ok();
     }
     if (it->second.kind == Kind::kFolder && kind == Kind::kFolder) return Status::Ok();
-    if (it->second.relative != relative)
+    if (fold_ && it->second.relative != relative)
       return Refuse("ne diffère que par la casse de " + PrintableName(it->second.relative),
                     entry_name);
     if (it->second.kind != Kind::kFolder && kind != Kind::kFolder)
@@ -57,15 +58,22 @@ class Occupancy {
 };
 
 Result<Target> MakeTarget(const ZipEntry& entry, const TargetRules& rules) {
-  std::string name = entry.name;
-  if (rules.space_to_underscore) std::replace(name.begin(), name.end(), ' ', '_');
+  std::string_view name = entry.name;
+  std::string underscored;
+  if (rules.space_to_underscore) {
+    underscored = entry.name;
+    std::replace(underscored.begin(), underscored.end(), ' ', '_');
+    name = underscored;
+  }
   Result<std::vector<std::string>> parts = SafeEntryPath(name, rules.names);
   if (!parts) return parts.error();
   Target target{&entry, IsFolderEntry(entry), std::move(*parts), {}};
   if (!rules.honor_directories)
     target.components.erase(target.components.begin(), target.components.end() - 1);
-  for (const std::string& part : target.components)
-    target.relative += (target.relative.empty() ? "" : "/") + part;
+  for (const std::string& part : target.components) {
+    if (!target.relative.empty()) target.relative += '/';
+    target.relative += part;
+  }
   return target;
 }
 
@@ -104,6 +112,7 @@ std::vector<const ZipEntry*> DropRepeatedRecords(const std::vector<const ZipEntr
 Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entries,
                                         const TargetRules& rules) {
   std::vector<Target> targets;
+  targets.reserve(entries.size());
   Occupancy occupancy(rules.case_insensitive);
   for (const ZipEntry* entry : entries) {
     if (IsFolderEntry(*entry) && !rules.honor_directories) continue;
