@@ -31,7 +31,10 @@ class HeaderWindow {
 
   // The fixed part of the header at `offset`; empty past the file's end.
   std::span<const uint8_t> At(uint64_t offset) {
-    if (offset < start_ || offset - start_ + kLocalHeaderLength > filled_) {
+    // No sum here: an offset near 2^64 would wrap into the window.
+    bool inside = offset >= start_ && offset - start_ <= filled_ &&
+                  filled_ - (offset - start_) >= kLocalHeaderLength;
+    if (!inside) {
       Result<size_t> got = offset <= file_.size() ? file_.ReadAt(offset, buffer_) : 0;
       start_ = offset;
       filled_ = got ? *got : 0;

@@ -81,6 +81,7 @@ TEST(DamageTest, HostileArchivesAreRefused) {
       {"descriptor_bad_crc.zip", ErrorKind::kFormat, {}, "descripteur"},
       {"bad_timestamp.zip", ErrorKind::kFormat, {}, "0x5455"},
       {"zip64_missing.zip", ErrorKind::kFormat, {}, "0x0001"},
+      {"offset_near_2_64.zip", ErrorKind::kFormat, {}, "hors de l'archive"},
       {"size_lie.zip", std::nullopt, ErrorKind::kChecksum, "Taille"},
       {"big_cut.zip", std::nullopt, ErrorKind::kFormat, "tronquées"},  // streamed
       {"no_such_archive.zip", ErrorKind::kArchiveMissing, {}, "no_such_archive.zip"},

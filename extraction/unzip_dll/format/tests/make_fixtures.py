@@ -242,6 +242,12 @@ def hostile_archives():
     at = data.index(b"PK\x01\x02") + 20
     data[at:at + 8] = b"\xff" * 8
     out["zip64_missing.zip"] = bytes(data)
+    # A local header said to lie a byte short of 2^64: no sum may wrap it
+    # back into the archive read so far.
+    z = RawZip()
+    z.add(b"first", content("f", 100))
+    z.add(b"far", content("r", 100), zip64=True, local_offset=2**64 - 1)
+    out["offset_near_2_64.zip"] = z.build()
     return out
 
 
