@@ -174,13 +174,19 @@ Status StageFile(ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
   return Status::Ok();
 }
 
+// Only the calling thread may ask for a password.
+Result<std::unique_ptr<EntryReader>> OpenReader(ArchiveRun& run, const ZipEntry& entry,
+                                                bool on_caller) {
+  if (on_caller) return run.passwords.Open(run.archive, entry);
+  return run.archive.OpenEntry(entry, {});
+}
+
 // Stages one file; on a worker thread unless `on_caller`, so it calls back
 // nothing and reads no password.
 Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, const Write& write,
              bool on_caller) {
   const ZipEntry& entry = *write.target->entry;
-  Result<std::unique_ptr<EntryReader>> reader =
-      on_caller ? run.passwords.Open(run.archive, entry) : run.archive.OpenEntry(entry, {});
+  Result<std::unique_ptr<EntryReader>> reader = OpenReader(run, entry, on_caller);
   if (!reader) return reader.error();
   std::string temp = tx.TempPath(write.index);
   Status staged = entry.is_symlink && kMakeLinks
@@ -196,8 +202,7 @@ constexpr uint64_t kAheadBytes = 64u << 20;
 // An entry that a later archive replaces is still checked, as it was when
 // each archive was extracted in turn.
 Status ReadThrough(ArchiveRun& run, const ZipEntry& entry, bool on_caller) {
-  Result<std::unique_ptr<EntryReader>> reader =
-      on_caller ? run.passwords.Open(run.archive, entry) : run.archive.OpenEntry(entry, {});
+  Result<std::unique_ptr<EntryReader>> reader = OpenReader(run, entry, on_caller);
   if (!reader) return reader.error();
   Result<uint64_t> read =
       CopyEntry(**reader, false, [](std::span<const uint8_t>) { return Status::Ok(); });
