@@ -8,6 +8,7 @@
 
 #include "engine_fixture.h"
 #include "space_needed.h"
+#include "transaction.h"
 
 namespace unzip::testing {
 namespace {
@@ -212,6 +213,95 @@ TEST_F(HostileJournalTest, AJournalOfOursIsStillRecovered) {
   EXPECT_EQ(Snapshot(dest_),
             (Files{{"app.exe", "new app"}, {"lib", "<dir>"}, {"lib/data.bin", "data"}}));
   EXPECT_EQ(ReadFile(work_ / "victim" / "precious.txt"), "outside the destination");
+}
+
+// The real file system, until told to run out of memory on every call.
+class RunningOutOfMemory final : public FileSystem {
+ public:
+  bool out = false;
+
+  Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& p) override {
+    Check();
+    return real_.CreateNew(p);
+  }
+  Result<std::string> ReadSmallFile(const std::string& p) override {
+    Check();
+    return real_.ReadSmallFile(p);
+  }
+  Status Rename(const std::string& f, const std::string& t) override {
+    Check();
+    return real_.Rename(f, t);
+  }
+  Status RemoveFile(const std::string& p) override {
+    Check();
+    return real_.RemoveFile(p);
+  }
+  Status RemoveFolder(const std::string& p) override {
+    Check();
+    return real_.RemoveFolder(p);
+  }
+  Status MakeFolder(const std::string& p) override {
+    Check();
+    return real_.MakeFolder(p);
+  }
+  Status MakeSymlink(const std::string& t, const std::string& p) override {
+    Check();
+    return real_.MakeSymlink(t, p);
+  }
+  Status SetExecutable(const std::string& p) override {
+    Check();
+    return real_.SetExecutable(p);
+  }
+  Result<FileInfo> Stat(const std::string& p) override {
+    Check();
+    return real_.Stat(p);
+  }
+  Result<uint64_t> FreeSpace(const std::string& p) override {
+    Check();
+    return real_.FreeSpace(p);
+  }
+  Result<std::vector<std::string>> List(const std::string& p) override {
+    Check();
+    return real_.List(p);
+  }
+  Status RemoveLater(const std::string& p) override {
+    Check();
+    return real_.RemoveLater(p);
+  }
+
+ private:
+  void Check() const {
+    if (out) throw std::bad_alloc();
+  }
+  FileSystem& real_ = SystemFileSystem();
+};
+
+std::string Slashed(const fs::path& path) {
+  std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A rollback that runs out of memory while an error unwinds must neither
+// end the host program nor lose the way back: the journal stays, and the
+// next run restores the destination.
+TEST_F(EngineTest, ARollbackOutOfMemoryKeepsTheHostAliveAndTheJournal) {
+  Install({{"a.txt", "old a"}});
+  RunningOutOfMemory memory;
+  try {
+    Transaction tx(memory, Slashed(dest_));
+    ASSERT_TRUE(tx.Recover().ok());
+    std::size_t index = tx.PlanFile("a.txt", true);
+    ASSERT_TRUE(tx.Begin().ok());
+    WriteFile(fs::u8path(tx.TempPath(index)), "new a");
+    memory.out = true;
+    throw std::runtime_error("staging failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(fs::exists(dest_ / ".nimbal-unzip.journal"));
+  Result<std::vector<std::string>> recovered =
+      RecoverDestination(SystemFileSystem(), Slashed(dest_));
+  ASSERT_TRUE(recovered.ok()) << recovered.error().message;
+  EXPECT_EQ(Snapshot(dest_), (Files{{"a.txt", "old a"}}));
 }
 
 }  // namespace
