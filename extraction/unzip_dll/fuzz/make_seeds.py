@@ -173,6 +173,24 @@ def corpus_archives(corpus):
             yield path.relative_to(corpus).as_posix().replace("/", "-"), path.read_bytes()
 
 
+def journal_seeds():
+    """Journals as the library writes them, for the destination the target
+    lays out, and a few it must refuse."""
+    head = "nimbal-unzip journal 1\nphase\t{}\n"
+    bodies = [
+        "T\tnew\t.nzu0badcafe-0.dir\nF\t1\told.txt\t.nzu0badcafe-0.tmp\t.nzu0badcafe-0.old\n",
+        "D\tsub\nF\t0\tsub/x.txt\tsub/.nzu0badcafe-2.tmp\tsub/.nzu0badcafe-2.old\n"
+        "T\tsub/n\tsub/.nzu0badcafe-1.dir\n",
+        "L\t.nzu0badcafe-0.old\nL\tsub/.nzu12345678-4.old\n",
+        "T\tlnk/n\tlnk/.nzu0badcafe-0.dir\nF\t0\tlnk/a\tlnk/.nzu0badcafe-3.tmp\t"
+        "lnk/.nzu0badcafe-3.old\n",
+        "T\t../victim\tx\n",
+    ]
+    for phase in ("staging", "committing", "committed"):
+        for body in bodies:
+            yield (head.format(phase) + body + "end\n").encode()
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     corpus = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else None
@@ -191,7 +209,9 @@ def main():
         write(out / "decoder", f"seed-{index:03}", seed)
     for index, seed in enumerate(names_seeds()):
         write(out / "names", f"seed-{index:03}", seed)
-    for target in ("archive", "extract", "decoder", "names"):
+    for index, seed in enumerate(journal_seeds()):
+        write(out / "journal", f"seed-{index:03}", seed)
+    for target in ("archive", "extract", "decoder", "names", "journal"):
         print(f"{target}: {len(os.listdir(out / target))} seeds")
 
 
