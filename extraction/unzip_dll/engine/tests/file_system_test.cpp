@@ -11,7 +11,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "unique_handle_windows.h"
 #endif
 
 namespace unzip {
@@ -95,22 +95,42 @@ TEST_F(FileSystemTest, WrittenBytesReadBackWholeAcrossManyBuffers) {
 }
 
 #ifdef _WIN32
+constexpr DWORD kHalf = 8192;
+
+// Read access and read sharing only, as ReadSmallFile's own open needs.
+UniqueHandle OpenToRead(const std::wstring& path) {
+  return UniqueHandle(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// Whether a read of the locked second half by another handle is refused,
+// as Windows does and wine does not.
+bool LockedAgainstOthers(const std::wstring& path) {
+  UniqueHandle other = OpenToRead(path);
+  char byte = 0;
+  DWORD got = 0;
+  OVERLAPPED at{};
+  at.Offset = kHalf;
+  return !ReadFile(other.get(), &byte, 1, &got, &at);
+}
+
 // A range locked by another handle makes ReadFile fail part way: the text
 // read so far must not pass for the whole file.
 TEST_F(FileSystemTest, AReadFailurePartWayIsAnErrorNotShortText) {
-  Put("locked.txt", std::string(8192, 'x') + std::string(8192, 'y'));
+  Put("locked.txt", std::string(kHalf, 'x') + std::string(kHalf, 'y'));
   std::wstring wide = (root_ / "locked.txt").wstring();
-  HANDLE holder =
-      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  UniqueHandle holder = OpenToRead(wide);
+  ASSERT_TRUE(holder.valid());
+  auto unlocked = fs_.ReadSmallFile(At("locked.txt"));
+  ASSERT_TRUE(unlocked.ok()) << unlocked.error().message;
+  ASSERT_EQ(unlocked->size(), 2 * kHalf);
+
   OVERLAPPED second_half{};
-  second_half.Offset = 8192;
-  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 8192, 0,
-                         &second_half));
+  second_half.Offset = kHalf;
+  ASSERT_TRUE(LockFileEx(holder.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                         kHalf, 0, &second_half));
+  if (!LockedAgainstOthers(wide)) GTEST_SKIP() << "this system does not enforce range locks";
   auto text = fs_.ReadSmallFile(At("locked.txt"));
-  UnlockFileEx(holder, 0, 8192, 0, &second_half);
-  CloseHandle(holder);
   ASSERT_FALSE(text.ok()) << "read " << text->size() << " bytes as if whole";
   EXPECT_NE(text.error().message.find(At("locked.txt")), std::string::npos) << text.error().message;
 }
