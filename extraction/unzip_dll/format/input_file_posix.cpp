@@ -35,7 +35,7 @@ Error PosixError(ErrorKind kind, const char* what, const std::filesystem::path& 
   return ArchiveError(kind, what, path, Reason(code));
 }
 
-// A folder or a device: open(2) takes both, but neither is an archive.
+// A folder, a device, a pipe: open(2) takes them all, but none is an archive.
 Error NotARegularFile(const std::filesystem::path& path, mode_t mode) {
   return ArchiveError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path,
                       S_ISDIR(mode) ? Reason(EISDIR) : "ce n'est pas un fichier");
@@ -50,7 +50,9 @@ struct InputFile::Native {
 void InputFile::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
 
 Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a pipe in the archive's place is refused below
+  // rather than waited on for ever; reads of a regular file never block.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
     return PosixError(ErrorKind::kArchiveMissing, "Impossible d'ouvrir l'archive", path, errno);
   }

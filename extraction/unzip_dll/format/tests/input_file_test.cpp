@@ -10,6 +10,10 @@
 #include <string>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace unzip {
 namespace {
 
@@ -20,6 +24,9 @@ class InputFileTest : public ::testing::Test {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "folder");
     std::ofstream(root_ / "ten.bin", std::ios::binary) << "0123456789";
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((root_ / "pipe").c_str(), 0600), 0);
+#endif
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
@@ -36,6 +43,7 @@ TEST_F(InputFileTest, ARefusalNamesThePathAndWhy) {
       {root_ / "folder", "c'est un dossier"},
 #ifndef _WIN32
       {"/dev/null", "ce n'est pas un fichier"},
+      {root_ / "pipe", "ce n'est pas un fichier"},
 #endif
   };
   for (const Case& c : cases) {
