@@ -155,8 +155,9 @@ TEST_F(EngineTest, OurOwnNamesAreReservedAndNothingElse) {
       continue;
     }
     EXPECT_EQ(result, UNZIP_ERROR_UNSAFE_ENTRY) << c.archive << ": " << call.log.printed;
-    EXPECT_NE(call.log.printed.find(std::string("Entrée refusée (nom réservé) : ") + c.entry),
-              std::string::npos)
+    // Only the ASCII part: Windows prints the accents in its code page.
+    EXPECT_NE(call.log.printed.find(std::string("(nom r")), std::string::npos) << c.archive;
+    EXPECT_NE(call.log.printed.find(std::string(") : ") + c.entry), std::string::npos)
         << c.archive << ": " << call.log.printed;
     EXPECT_EQ(Snapshot(dest_), (Files{{"keep.txt", "old"}})) << c.archive;
   }
