@@ -13,6 +13,9 @@ namespace unzip::codecs::zstd {
 
 static_assert(std::endian::native == std::endian::little, "bit readers load little-endian words");
 
+// How a backward stream ended: the format wants every bit used, exactly.
+enum class StreamEnd { kExact, kOverrun, kBitsLeft, kNoEndMark };
+
 // The bits of `bytes` starting at bit `from`, `count` <= 56 of them.
 class BitWindow {
  public:
@@ -85,6 +88,9 @@ class BackwardBits {
   void Skip(unsigned count) { bit_ -= count; }
   bool Overrun() const { return bit_ < 0; }
   bool Exhausted() const { return bit_ == 0; }
+  StreamEnd End() const {
+    return bit_ == 0 ? StreamEnd::kExact : bit_ < 0 ? StreamEnd::kOverrun : StreamEnd::kBitsLeft;
+  }
 
  private:
   BitWindow window_;

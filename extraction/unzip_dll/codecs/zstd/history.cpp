@@ -7,10 +7,10 @@ namespace unzip::codecs::zstd {
 
 void History::StartFrame(size_t window, size_t block) {
   capacity_ = window + block;
-  if (ring_.size() < capacity_) {
-    ring_.clear();
-    ring_.shrink_to_fit();
-    ring_.resize(capacity_);
+  if (allocated_ < capacity_) {
+    ring_.reset();
+    ring_.reset(new uint8_t[capacity_]);
+    allocated_ = capacity_;
   }
   head_ = 0;
   written_ = 0;
@@ -19,16 +19,16 @@ void History::StartFrame(size_t window, size_t block) {
 void History::Append(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   const size_t first = std::min(bytes.size(), capacity_ - head_);
-  std::memcpy(ring_.data() + head_, bytes.data(), first);
-  std::memcpy(ring_.data(), bytes.data() + first, bytes.size() - first);
+  std::memcpy(ring_.get() + head_, bytes.data(), first);
+  std::memcpy(ring_.get(), bytes.data() + first, bytes.size() - first);
   head_ = Wrap(head_ + bytes.size());
   written_ += bytes.size();
 }
 
 void History::AppendRepeated(uint8_t byte, size_t count) {
   const size_t first = std::min(count, capacity_ - head_);
-  std::memset(ring_.data() + head_, byte, first);
-  std::memset(ring_.data(), byte, count - first);
+  std::memset(ring_.get() + head_, byte, first);
+  std::memset(ring_.get(), byte, count - first);
   head_ = Wrap(head_ + count);
   written_ += count;
 }
@@ -39,8 +39,8 @@ void History::CopyMatch(size_t distance, size_t length) {
     CopyMatchAcrossEnd(from, length);
     return;
   }
-  uint8_t* out = ring_.data() + head_;
-  const uint8_t* in = ring_.data() + from;
+  uint8_t* out = ring_.get() + head_;
+  const uint8_t* in = ring_.get() + from;
   head_ = Wrap(head_ + length);
   written_ += length;
   if (distance >= length) {
@@ -71,10 +71,10 @@ void History::CopyMatchAcrossEnd(size_t from, size_t length) {
 
 std::array<std::span<const uint8_t>, 2> History::Since(uint64_t from) const {
   const auto behind = static_cast<size_t>(written_ - from);
-  if (behind <= head_) return {std::span<const uint8_t>(ring_.data() + head_ - behind, behind), {}};
+  if (behind <= head_) return {std::span<const uint8_t>(ring_.get() + head_ - behind, behind), {}};
   const size_t wrapped = behind - head_;
-  return {std::span<const uint8_t>(ring_.data() + capacity_ - wrapped, wrapped),
-          std::span<const uint8_t>(ring_.data(), head_)};
+  return {std::span<const uint8_t>(ring_.get() + capacity_ - wrapped, wrapped),
+          std::span<const uint8_t>(ring_.get(), head_)};
 }
 
 size_t History::CopyOut(uint64_t from, std::span<uint8_t> out) const {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
+#include <memory>
 
 namespace unzip::codecs::zstd {
 
@@ -34,7 +34,9 @@ class History {
   size_t Wrap(size_t index) const { return index >= capacity_ ? index - capacity_ : index; }
   void CopyMatchAcrossEnd(size_t from, size_t length);
 
-  std::vector<uint8_t> ring_;
+  // Left uninitialized: only bytes already written are ever read.
+  std::unique_ptr<uint8_t[]> ring_;
+  size_t allocated_ = 0;
   size_t capacity_ = 0;
   size_t head_ = 0;  // where the next byte goes
   uint64_t written_ = 0;

@@ -100,17 +100,17 @@ std::optional<size_t> ReadHuffmanTable(std::span<const uint8_t> in, HuffmanTable
   return used;
 }
 
-bool DecodeHuffmanStream(const HuffmanTable& table, std::span<const uint8_t> stream,
-                         std::span<uint8_t> out) {
+StreamEnd DecodeHuffmanStream(const HuffmanTable& table, std::span<const uint8_t> stream,
+                              std::span<uint8_t> out) {
   BackwardBits bits;
-  if (!bits.Start(stream)) return false;
+  if (!bits.Start(stream)) return StreamEnd::kNoEndMark;
   const unsigned max_bits = table.max_bits;
   for (uint8_t& symbol : out) {
     const HuffmanEntry& entry = table.entries[bits.Peek(max_bits)];
     symbol = entry.symbol;
     bits.Skip(entry.bits);
   }
-  return bits.Exhausted();
+  return bits.End();
 }
 
 }  // namespace unzip::codecs::zstd

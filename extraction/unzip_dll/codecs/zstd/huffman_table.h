@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "bit_readers.h"
+
 namespace unzip::codecs::zstd {
 
 // Zstandard's encoder stops at 11 bits; the reference decoder reads 12.
@@ -26,8 +28,8 @@ struct HuffmanTable {
 // nothing when it is damaged.
 std::optional<size_t> ReadHuffmanTable(std::span<const uint8_t> in, HuffmanTable& table);
 
-// Decodes one stream of exactly out.size() symbols; false when damaged.
-bool DecodeHuffmanStream(const HuffmanTable& table, std::span<const uint8_t> stream,
-                         std::span<uint8_t> out);
+// Decodes one stream of exactly out.size() symbols.
+StreamEnd DecodeHuffmanStream(const HuffmanTable& table, std::span<const uint8_t> stream,
+                              std::span<uint8_t> out);
 
 }  // namespace unzip::codecs::zstd

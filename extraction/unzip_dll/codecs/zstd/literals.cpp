@@ -69,6 +69,12 @@ std::optional<size_t> LiteralsDecoder::Decode(std::span<const uint8_t> block, si
   return header->header_size + header->compressed;
 }
 
+bool LiteralsDecoder::DecodeStream(std::span<const uint8_t> stream, std::span<uint8_t> out) {
+  const StreamEnd end = DecodeHuffmanStream(table_, stream, out);
+  inexact_end_ = end == StreamEnd::kOverrun || end == StreamEnd::kBitsLeft;
+  return end == StreamEnd::kExact;
+}
+
 std::optional<size_t> LiteralsDecoder::DecodeHuffman(std::span<const uint8_t> section, size_t size,
                                                      bool four, bool new_table) {
   if (new_table) {
@@ -82,7 +88,7 @@ std::optional<size_t> LiteralsDecoder::DecodeHuffman(std::span<const uint8_t> se
   std::span<uint8_t> out(buffer_.data(), size);
   literals_ = out;
   if (!four) {
-    if (!DecodeHuffmanStream(table_, section, out)) return std::nullopt;
+    if (!DecodeStream(section, out)) return std::nullopt;
     return section.size();
   }
   constexpr size_t kJumpTable = 6;
@@ -94,8 +100,7 @@ std::optional<size_t> LiteralsDecoder::DecodeHuffman(std::span<const uint8_t> se
                                      : section.size() - std::min(offset, section.size());
     const size_t produced = stream < 3 ? quarter : size - 3 * quarter;
     if (offset + length > section.size()) return std::nullopt;
-    if (!DecodeHuffmanStream(table_, section.subspan(offset, length),
-                             out.subspan(stream * quarter, produced))) {
+    if (!DecodeStream(section.subspan(offset, length), out.subspan(stream * quarter, produced))) {
       return std::nullopt;
     }
     offset += length;

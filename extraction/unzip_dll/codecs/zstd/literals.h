@@ -21,14 +21,18 @@ class LiteralsDecoder {
   std::optional<size_t> Decode(std::span<const uint8_t> block, size_t max_size);
 
   std::span<const uint8_t> literals() const { return literals_; }
+  // After a failure: a Huffman stream decoded whole but not ended exactly.
+  bool inexact_end() const { return inexact_end_; }
 
  private:
   std::optional<size_t> DecodeHuffman(std::span<const uint8_t> section, size_t size, bool four,
                                       bool new_table);
+  bool DecodeStream(std::span<const uint8_t> stream, std::span<uint8_t> out);
 
   HuffmanTable table_;
   std::vector<uint8_t> buffer_;
   std::span<const uint8_t> literals_;
+  bool inexact_end_ = false;
 };
 
 }  // namespace unzip::codecs::zstd

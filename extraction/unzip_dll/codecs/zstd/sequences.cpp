@@ -185,6 +185,7 @@ bool SequencesDecoder::DecodeStream(std::span<const uint8_t> stream, size_t coun
       offsets_state = NextState(offsets, bits);
     }
   }
+  overrun_ = bits.Overrun();
   return bits.Exhausted();
 }
 

@@ -29,6 +29,8 @@ class SequencesDecoder {
   bool Decode(std::span<const uint8_t> section);
 
   std::span<const Sequence> sequences() const { return sequences_; }
+  // After a failure: the stream decoded whole but read past its start.
+  bool overrun() const { return overrun_; }
 
  private:
   enum class Kind { kLiterals, kOffsets, kMatches };
@@ -45,6 +47,7 @@ class SequencesDecoder {
   TableSlot offsets_;
   TableSlot matches_;
   std::vector<Sequence> sequences_;
+  bool overrun_ = false;
 };
 
 }  // namespace unzip::codecs::zstd

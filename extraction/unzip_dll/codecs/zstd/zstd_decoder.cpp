@@ -168,7 +168,7 @@ Status ZstdDecoder::OnBlockBody(std::span<const uint8_t> bytes) {
   } else if (block_type_ == kRleBlock) {
     history_.AppendRepeated(bytes[0], block_size_);
   } else if (!blocks_.Decode(bytes, block_max_, frame_.window, history_)) {
-    return Damaged("compressed block");
+    return Damaged(blocks_.inexact_stream_end() ? kInexactStreamEnd : "compressed block");
   }
   if (frame_.content_size && history_.written() > *frame_.content_size) {
     return Damaged("frame longer than its content size");

@@ -15,6 +15,10 @@
 
 namespace unzip::codecs {
 
+// The message of damage in a bitstream that decoded whole but did not end
+// exactly.
+inline constexpr char kInexactStreamEnd[] = "bitstream not consumed exactly";
+
 class ZstdDecoder final : public StreamDecoder {
  public:
   ZstdDecoder();
