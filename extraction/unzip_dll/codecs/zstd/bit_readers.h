@@ -68,33 +68,66 @@ class ForwardBits {
   int64_t bit_ = 0;
 };
 
+// Reads from a 64-bit word loaded just below the bits still unread, most
+// significant bits first; the word moves down as they are used.
 class BackwardBits {
  public:
   // False when the stream is empty or its last byte lacks the end mark.
   bool Start(std::span<const uint8_t> bytes) {
-    window_ = BitWindow(bytes);
     if (bytes.empty() || bytes.back() == 0) return false;
-    bit_ = static_cast<int64_t>(bytes.size()) * 8 - 8 + std::bit_width(bytes.back()) - 1;
+    start_ = bytes.data();
+    const unsigned mark_skip = 9 - static_cast<unsigned>(std::bit_width(bytes.back()));
+    if (bytes.size() >= sizeof word_) {
+      word_at_ = start_ + bytes.size() - sizeof word_;
+      std::memcpy(&word_, word_at_, sizeof word_);
+      used_ = mark_skip;
+    } else {
+      // A short stream sits in the word's low bytes; the empty high ones
+      // count as already read.
+      word_at_ = start_;
+      word_ = 0;
+      std::memcpy(&word_, start_, bytes.size());
+      used_ = 8 * static_cast<unsigned>(sizeof word_ - bytes.size()) + mark_skip;
+    }
     return true;
   }
 
+  // Up to 32 bits; past the stream's start they read as zeros.
   uint64_t Read(unsigned count) {
-    bit_ -= count;
-    return window_.Bits(bit_, count);
+    const uint64_t value = Peek(count);
+    Skip(count);
+    return value;
   }
-  uint32_t Peek(unsigned count) const {
-    return static_cast<uint32_t>(window_.Bits(bit_ - count, count));
+  uint32_t Peek(unsigned count) {
+    if (used_ > 32) Refill();
+    if (used_ >= 64) return 0;
+    return static_cast<uint32_t>((word_ << used_) >> 1 >> (63 - count));
   }
-  void Skip(unsigned count) { bit_ -= count; }
-  bool Overrun() const { return bit_ < 0; }
-  bool Exhausted() const { return bit_ == 0; }
+  void Skip(unsigned count) { used_ += count; }
+  bool Overrun() const { return word_at_ == start_ && used_ > 64; }
+  bool Exhausted() const { return word_at_ == start_ && used_ == 64; }
   StreamEnd End() const {
-    return bit_ == 0 ? StreamEnd::kExact : bit_ < 0 ? StreamEnd::kOverrun : StreamEnd::kBitsLeft;
+    if (word_at_ != start_) return StreamEnd::kBitsLeft;
+    return used_ == 64  ? StreamEnd::kExact
+           : used_ > 64 ? StreamEnd::kOverrun
+                        : StreamEnd::kBitsLeft;
   }
 
  private:
-  BitWindow window_;
-  int64_t bit_ = 0;
+  void Refill() {
+    if (word_at_ == start_) return;
+    size_t step = used_ / 8;
+    if (static_cast<size_t>(word_at_ - start_) < step)
+      step = static_cast<size_t>(word_at_ - start_);
+    word_at_ -= step;
+    used_ -= static_cast<unsigned>(step * 8);
+    std::memcpy(&word_, word_at_, sizeof word_);
+  }
+
+  const uint8_t* start_ = nullptr;
+  const uint8_t* word_at_ = nullptr;
+  uint64_t word_ = 0;
+  unsigned used_ = 0;  // bits of the word already read, from the top
 };
 
 }  // namespace unzip::codecs::zstd

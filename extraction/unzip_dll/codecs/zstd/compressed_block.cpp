@@ -46,7 +46,7 @@ bool CompressedBlockDecoder::Execute(std::span<const uint8_t> literals, size_t m
     if (sequence.literals > literals.size() - next_literal) return false;
     const uint64_t end = history.written() + sequence.literals + sequence.match;
     if (end > limit) return false;
-    history.Append(literals.subspan(next_literal, sequence.literals));
+    history.AppendPadded(literals.subspan(next_literal, sequence.literals));
     next_literal += sequence.literals;
     const uint64_t offset = ResolveOffset(sequence);
     if (offset == 0 || offset > window || offset > history.written()) return false;

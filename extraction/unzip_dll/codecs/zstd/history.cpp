@@ -4,12 +4,23 @@
 #include <cstring>
 
 namespace unzip::codecs::zstd {
+namespace {
+
+// Copies in whole chunks, past `length` by up to kCopySlack bytes: the
+// ring's bytes after a write are rewritten before anything reads them.
+inline void CopyChunks(uint8_t* out, const uint8_t* in, size_t length) {
+  for (size_t done = 0; done < length; done += kCopySlack) {
+    std::memcpy(out + done, in + done, kCopySlack);
+  }
+}
+
+}  // namespace
 
 void History::StartFrame(size_t window, size_t block) {
   capacity_ = window + block;
   if (allocated_ < capacity_) {
     ring_.reset();
-    ring_.reset(new uint8_t[capacity_]);
+    ring_.reset(new uint8_t[capacity_ + kCopySlack]);
     allocated_ = capacity_;
   }
   head_ = 0;
@@ -21,6 +32,16 @@ void History::Append(std::span<const uint8_t> bytes) {
   const size_t first = std::min(bytes.size(), capacity_ - head_);
   std::memcpy(ring_.get() + head_, bytes.data(), first);
   std::memcpy(ring_.get(), bytes.data() + first, bytes.size() - first);
+  head_ = Wrap(head_ + bytes.size());
+  written_ += bytes.size();
+}
+
+void History::AppendPadded(std::span<const uint8_t> bytes) {
+  if (head_ + bytes.size() > capacity_) {
+    Append(bytes);
+    return;
+  }
+  CopyChunks(ring_.get() + head_, bytes.data(), bytes.size());
   head_ = Wrap(head_ + bytes.size());
   written_ += bytes.size();
 }
@@ -43,6 +64,10 @@ void History::CopyMatch(size_t distance, size_t length) {
   const uint8_t* in = ring_.get() + from;
   head_ = Wrap(head_ + length);
   written_ += length;
+  if (distance >= kCopySlack) {
+    CopyChunks(out, in, length);
+    return;
+  }
   if (distance >= length) {
     std::memcpy(out, in, length);
     return;

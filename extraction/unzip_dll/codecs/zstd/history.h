@@ -6,10 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <memory>
+#include <span>
 
 namespace unzip::codecs::zstd {
+
+// Short copies go in chunks of this size and may write (and read) up to
+// this far past their end: the ring and the literals keep that much room.
+constexpr size_t kCopySlack = 16;
 
 class History {
  public:
@@ -20,6 +24,8 @@ class History {
   uint64_t written() const { return written_; }
 
   void Append(std::span<const uint8_t> bytes);
+  // The same, for bytes followed by kCopySlack readable ones.
+  void AppendPadded(std::span<const uint8_t> bytes);
   void AppendRepeated(uint8_t byte, size_t count);
   // The caller checked 0 < distance <= min(window, written()).
   void CopyMatch(size_t distance, size_t length);

@@ -52,14 +52,13 @@ std::optional<size_t> LiteralsDecoder::Decode(std::span<const uint8_t> block, si
   auto rest = block.subspan(header->header_size);
   if (header->type == kRaw) {
     if (rest.size() < header->regenerated) return std::nullopt;
-    literals_ = rest.first(header->regenerated);
+    // Copied, so that the literals are followed by room for chunk copies.
+    std::copy_n(rest.begin(), header->regenerated, Reserve(header->regenerated).begin());
     return header->header_size + header->regenerated;
   }
   if (header->type == kRle) {
     if (rest.empty()) return std::nullopt;
-    buffer_.resize(std::max(buffer_.size(), header->regenerated));
-    std::fill_n(buffer_.begin(), header->regenerated, rest[0]);
-    literals_ = std::span<const uint8_t>(buffer_).first(header->regenerated);
+    std::ranges::fill(Reserve(header->regenerated), rest[0]);
     return header->header_size + 1;
   }
   if (rest.size() < header->compressed) return std::nullopt;
@@ -67,6 +66,12 @@ std::optional<size_t> LiteralsDecoder::Decode(std::span<const uint8_t> block, si
                             header->four_streams, header->type == kCompressed);
   if (!used) return std::nullopt;
   return header->header_size + header->compressed;
+}
+
+std::span<uint8_t> LiteralsDecoder::Reserve(size_t size) {
+  buffer_.resize(std::max(buffer_.size(), size + kCopySlack));
+  literals_ = std::span<const uint8_t>(buffer_.data(), size);
+  return {buffer_.data(), size};
 }
 
 bool LiteralsDecoder::DecodeStream(std::span<const uint8_t> stream, std::span<uint8_t> out) {
@@ -84,9 +89,7 @@ std::optional<size_t> LiteralsDecoder::DecodeHuffman(std::span<const uint8_t> se
   } else if (table_.max_bits == 0) {
     return std::nullopt;
   }
-  buffer_.resize(std::max(buffer_.size(), size));
-  std::span<uint8_t> out(buffer_.data(), size);
-  literals_ = out;
+  std::span<uint8_t> out = Reserve(size);
   if (!four) {
     if (!DecodeStream(section, out)) return std::nullopt;
     return section.size();

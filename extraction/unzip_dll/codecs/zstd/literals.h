@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "history.h"
 #include "huffman_table.h"
 
 namespace unzip::codecs::zstd {
@@ -17,7 +18,8 @@ class LiteralsDecoder {
   void ResetFrame() { table_.max_bits = 0; }
 
   // Decodes the section at the front of `block`; the bytes it used, or
-  // nothing when damaged. literals() then holds what it decoded.
+  // nothing when damaged. literals() then holds what it decoded, followed
+  // by kCopySlack readable bytes.
   std::optional<size_t> Decode(std::span<const uint8_t> block, size_t max_size);
 
   std::span<const uint8_t> literals() const { return literals_; }
@@ -27,6 +29,8 @@ class LiteralsDecoder {
  private:
   std::optional<size_t> DecodeHuffman(std::span<const uint8_t> section, size_t size, bool four,
                                       bool new_table);
+  // The buffer's first `size` bytes, which become literals().
+  std::span<uint8_t> Reserve(size_t size);
   bool DecodeStream(std::span<const uint8_t> stream, std::span<uint8_t> out);
 
   HuffmanTable table_;

@@ -148,7 +148,9 @@ bool SequencesDecoder::Decode(std::span<const uint8_t> section) {
   if (!used) return false;
   section = section.subspan(*used);
   if (count == 0) return section.empty();
-  if (section.empty() || (section[0] & 3) != 0) return false;
+  // The modes byte's two low bits are reserved; libzstd ignores them, and
+  // so do we, to read what it reads.
+  if (section.empty()) return false;
   const uint8_t modes = section[0];
   section = section.subspan(1);
   for (auto [kind, shift] : {std::pair{Kind::kLiterals, 6}, std::pair{Kind::kOffsets, 4},
