@@ -100,10 +100,19 @@ class BackwardBits {
   }
   uint32_t Peek(unsigned count) {
     if (used_ > 32) Refill();
-    if (used_ >= 64) return 0;
-    return static_cast<uint32_t>((word_ << used_) >> 1 >> (63 - count));
+    return used_ >= 64 ? 0 : PeekFast(count);
   }
   void Skip(unsigned count) { used_ += count; }
+
+  // Moves the word down; true when the next 48 bits can then be taken with
+  // PeekFast and Skip, without further checks.
+  bool RefillFor48() {
+    Refill();
+    return used_ <= 16;
+  }
+  uint32_t PeekFast(unsigned count) const {
+    return static_cast<uint32_t>((word_ << used_) >> 1 >> (63 - count));
+  }
   bool Overrun() const { return word_at_ == start_ && used_ > 64; }
   bool Exhausted() const { return word_at_ == start_ && used_ == 64; }
   StreamEnd End() const {

@@ -1,6 +1,8 @@
 #include "huffman_table.h"
 
+#include <array>
 #include <bit>
+#include <type_traits>
 
 #include "bit_readers.h"
 #include "fse_table.h"
@@ -100,17 +102,66 @@ std::optional<size_t> ReadHuffmanTable(std::span<const uint8_t> in, HuffmanTable
   return used;
 }
 
-StreamEnd DecodeHuffmanStream(const HuffmanTable& table, std::span<const uint8_t> stream,
-                              std::span<uint8_t> out) {
+namespace {
+
+// One stream's reader and the part of the output it fills.
+struct HuffmanLane {
   BackwardBits bits;
-  if (!bits.Start(stream)) return StreamEnd::kNoEndMark;
-  const unsigned max_bits = table.max_bits;
-  for (uint8_t& symbol : out) {
-    const HuffmanEntry& entry = table.entries[bits.Peek(max_bits)];
-    symbol = entry.symbol;
+  std::span<uint8_t> out;
+  size_t next = 0;
+
+  uint8_t Decode(const HuffmanTable& table, uint32_t index) {
+    const HuffmanEntry& entry = table.entries[index];
     bits.Skip(entry.bits);
+    return entry.symbol;
   }
-  return bits.End();
+
+  // Symbol by symbol, with checks: near the stream's start.
+  StreamEnd Finish(const HuffmanTable& table) {
+    for (; next < out.size(); ++next) out[next] = Decode(table, bits.Peek(table.max_bits));
+    return bits.End();
+  }
+};
+
+// Four symbols of at most 12 bits per refill, in every lane at once while
+// each has a whole word and four symbols to go: the lanes' table lookups
+// then overlap.
+template <size_t kLanes>
+StreamEnd DecodeLanes(const HuffmanTable& table, std::array<HuffmanLane, kLanes>& lanes) {
+  const unsigned max_bits = table.max_bits;
+  for (;;) {
+    bool fast = true;
+    for (HuffmanLane& lane : lanes)
+      fast = fast && lane.out.size() - lane.next >= 4 && lane.bits.RefillFor48();
+    if (!fast) break;
+    for (int i = 0; i < 4; ++i) {
+      for (HuffmanLane& lane : lanes)
+        lane.out[lane.next++] = lane.Decode(table, lane.bits.PeekFast(max_bits));
+    }
+  }
+  StreamEnd worst = StreamEnd::kExact;
+  for (HuffmanLane& lane : lanes) {
+    const StreamEnd end = lane.Finish(table);
+    if (end != StreamEnd::kExact) worst = end;
+  }
+  return worst;
+}
+
+}  // namespace
+
+StreamEnd DecodeHuffmanStreams(const HuffmanTable& table,
+                               std::span<const std::span<const uint8_t>> streams,
+                               std::span<const std::span<uint8_t>> outs) {
+  auto run = [&]<size_t kLanes>(std::integral_constant<size_t, kLanes>) {
+    std::array<HuffmanLane, kLanes> lanes;
+    for (size_t i = 0; i < kLanes; ++i) {
+      if (!lanes[i].bits.Start(streams[i])) return StreamEnd::kNoEndMark;
+      lanes[i].out = outs[i];
+    }
+    return DecodeLanes(table, lanes);
+  };
+  return streams.size() == 4 ? run(std::integral_constant<size_t, 4>{})
+                             : run(std::integral_constant<size_t, 1>{});
 }
 
 }  // namespace unzip::codecs::zstd

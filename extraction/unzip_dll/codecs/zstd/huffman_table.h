@@ -28,8 +28,10 @@ struct HuffmanTable {
 // nothing when it is damaged.
 std::optional<size_t> ReadHuffmanTable(std::span<const uint8_t> in, HuffmanTable& table);
 
-// Decodes one stream of exactly out.size() symbols.
-StreamEnd DecodeHuffmanStream(const HuffmanTable& table, std::span<const uint8_t> stream,
-                              std::span<uint8_t> out);
+// Decodes one or four streams, each into exactly its output's size; the
+// end of the first stream that did not end exactly, if any.
+StreamEnd DecodeHuffmanStreams(const HuffmanTable& table,
+                               std::span<const std::span<const uint8_t>> streams,
+                               std::span<const std::span<uint8_t>> outs);
 
 }  // namespace unzip::codecs::zstd

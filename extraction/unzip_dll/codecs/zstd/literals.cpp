@@ -1,6 +1,7 @@
 #include "literals.h"
 
 #include <algorithm>
+#include <array>
 
 namespace unzip::codecs::zstd {
 namespace {
@@ -74,8 +75,9 @@ std::span<uint8_t> LiteralsDecoder::Reserve(size_t size) {
   return {buffer_.data(), size};
 }
 
-bool LiteralsDecoder::DecodeStream(std::span<const uint8_t> stream, std::span<uint8_t> out) {
-  const StreamEnd end = DecodeHuffmanStream(table_, stream, out);
+bool LiteralsDecoder::DecodeStreams(std::span<const std::span<const uint8_t>> streams,
+                                    std::span<const std::span<uint8_t>> outs) {
+  const StreamEnd end = DecodeHuffmanStreams(table_, streams, outs);
   inexact_end_ = end == StreamEnd::kOverrun || end == StreamEnd::kBitsLeft;
   return end == StreamEnd::kExact;
 }
@@ -91,23 +93,26 @@ std::optional<size_t> LiteralsDecoder::DecodeHuffman(std::span<const uint8_t> se
   }
   std::span<uint8_t> out = Reserve(size);
   if (!four) {
-    if (!DecodeStream(section, out)) return std::nullopt;
+    const std::span<const uint8_t> stream[] = {section};
+    const std::span<uint8_t> target[] = {out};
+    if (!DecodeStreams(stream, target)) return std::nullopt;
     return section.size();
   }
   constexpr size_t kJumpTable = 6;
   const size_t quarter = (size + 3) / 4;
   if (section.size() < kJumpTable || size < 3 * quarter) return std::nullopt;
+  std::array<std::span<const uint8_t>, 4> streams;
+  std::array<std::span<uint8_t>, 4> targets;
   size_t offset = kJumpTable;
   for (size_t stream = 0; stream < 4; ++stream) {
     const size_t length = stream < 3 ? LittleEndian(section.subspan(2 * stream), 2)
                                      : section.size() - std::min(offset, section.size());
-    const size_t produced = stream < 3 ? quarter : size - 3 * quarter;
     if (offset + length > section.size()) return std::nullopt;
-    if (!DecodeStream(section.subspan(offset, length), out.subspan(stream * quarter, produced))) {
-      return std::nullopt;
-    }
+    streams[stream] = section.subspan(offset, length);
+    targets[stream] = out.subspan(stream * quarter, stream < 3 ? quarter : size - 3 * quarter);
     offset += length;
   }
+  if (!DecodeStreams(streams, targets)) return std::nullopt;
   return section.size();
 }
 

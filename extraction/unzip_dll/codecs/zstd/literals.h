@@ -31,7 +31,8 @@ class LiteralsDecoder {
                                       bool new_table);
   // The buffer's first `size` bytes, which become literals().
   std::span<uint8_t> Reserve(size_t size);
-  bool DecodeStream(std::span<const uint8_t> stream, std::span<uint8_t> out);
+  bool DecodeStreams(std::span<const std::span<const uint8_t>> streams,
+                     std::span<const std::span<uint8_t>> outs);
 
   HuffmanTable table_;
   std::vector<uint8_t> buffer_;
