@@ -1,8 +1,8 @@
 #pragma once
 // The two ways Zstandard packs bits: table descriptions are read forward
 // from the lowest bit; entropy-coded streams backward from a 1-bit end mark
-// in their last byte. Reads never touch memory outside the span; bits past
-// either end read as zeros and are reported as overrun.
+// in their last byte. Reads never touch memory outside the span; reading
+// past either end is reported as overrun.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -92,15 +92,17 @@ class BackwardBits {
     return true;
   }
 
-  // Up to 32 bits; past the stream's start they read as zeros.
+  // Up to 32 bits.
   uint64_t Read(unsigned count) {
     const uint64_t value = Peek(count);
     Skip(count);
     return value;
   }
+  // Past the start (an overrun, which callers treat as damage) the value
+  // is meaningless but the read stays within the word.
   uint32_t Peek(unsigned count) {
     if (used_ > 32) Refill();
-    return used_ >= 64 ? 0 : PeekFast(count);
+    return PeekFast(count);
   }
   void Skip(unsigned count) { used_ += count; }
 
@@ -111,7 +113,7 @@ class BackwardBits {
     return used_ <= 16;
   }
   uint32_t PeekFast(unsigned count) const {
-    return static_cast<uint32_t>((word_ << used_) >> 1 >> (63 - count));
+    return static_cast<uint32_t>((word_ << (used_ & 63)) >> 1 >> (63 - count));
   }
   bool Overrun() const { return word_at_ == start_ && used_ > 64; }
   bool Exhausted() const { return word_at_ == start_ && used_ == 64; }
