@@ -4,6 +4,7 @@
 
 #include "zip_archive.h"
 #include "zip_records.h"
+#include "zstd_method.h"
 
 namespace unzip {
 namespace {
@@ -29,8 +30,8 @@ constexpr Method kMethods[] = {
     {kMethodLzma, "LZMA", "LZMA", nullptr},
     {kMethodIbmTerse, "Terse", "IBM TERSE", nullptr},
     {kMethodLz77, "LZ77", "IBM LZ77", nullptr},
-    {kMethodZstdOld, "Zstd", "zstd", nullptr},
-    {kMethodZstd, "Zstd", "zstd", nullptr},
+    {kMethodZstdOld, "Zstd", "zstd", MakeZstdDecompressor},
+    {kMethodZstd, "Zstd", "zstd", MakeZstdDecompressor},
     {kMethodMp3, "MP3", "MP3", nullptr},
     {kMethodXz, "XZ", "xz", nullptr},
     {kMethodJpeg, "JPEG", "JPEG", nullptr},

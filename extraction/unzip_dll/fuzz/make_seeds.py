@@ -165,6 +165,18 @@ def names_seeds():
         yield bytes(body)
 
 
+def zstd_seeds():
+    """A piece-size byte, then frames of the zstd tool: small windows, every block type."""
+    text = b"".join(f"{i} {i * i % 613} zstd seed\n".encode() for i in range(3000))
+    runs = b"\0" * 5000 + bytes(range(256)) * 8 + b"z" * 3000
+    options = (["-1"], ["-19"], ["-3", "--no-check"], ["-5", "--zstd=wlog=10"])
+    for data in (b"", b"x", text[:700], text, runs):
+        for index, option in enumerate(options):
+            frame = subprocess.run(["zstd", "-q", "-c", *option], input=data,
+                                   stdout=subprocess.PIPE, check=True).stdout
+            yield bytes([(0x00, 0x85, 0xc3, 0x4f)[index]]) + frame
+
+
 def corpus_archives(corpus):
     if corpus is None or not corpus.is_dir():
         return
@@ -211,7 +223,9 @@ def main():
         write(out / "names", f"seed-{index:03}", seed)
     for index, seed in enumerate(journal_seeds()):
         write(out / "journal", f"seed-{index:03}", seed)
-    for target in ("archive", "extract", "decoder", "names", "journal"):
+    for index, seed in enumerate(zstd_seeds()):
+        write(out / "zstd", f"seed-{index:03}", seed)
+    for target in ("archive", "extract", "decoder", "names", "journal", "zstd"):
         print(f"{target}: {len(os.listdir(out / target))} seeds")
 
 

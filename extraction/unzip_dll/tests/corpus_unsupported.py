@@ -19,7 +19,6 @@ METHOD_NAMES = {
     "bzip2": ["bzip2"],
     "lzma": ["lzma"],
     "xz": ["xz"],
-    "zstd": ["zstd", "zstandard"],
     "ppmd": ["ppmd"],
     "implode": ["implode", "imploded"],
     "shrink": ["shrink", "shrunk"],
