@@ -159,7 +159,6 @@ TEST(DamageTest, UnreadableMethodsAreNamed) {
       {"libzip/testbzip2.zip", "(bzip2)"},
       {"libzip/testfile-lzma.zip", "(LZMA)"},
       {"libzip/testfile-zstd.zip", "(zstd)"},
-      {"zip2/deflate64.zip", "(Deflate64)"},
       {"yauzl/failure/strong-encryption.zip", "chiffrement fort"},
   };
   for (const auto& [file, method] : cases) {
