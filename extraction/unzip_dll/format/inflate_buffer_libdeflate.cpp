@@ -1,6 +1,6 @@
 // Where libdeflate is packaged (Linux) it still inflates Deflate faster
-// than ours (see the README's figures), and computes CRC-32 faster; ours
-// takes Deflate64, which libdeflate does not read.
+// than ours (see the README's figures); ours takes Deflate64, which
+// libdeflate does not read.
 #include <libdeflate.h>
 
 #include <memory>
@@ -37,10 +37,6 @@ Result<size_t> InflateBuffer(std::span<const uint8_t> input, std::span<uint8_t> 
     return Error{ErrorKind::kFormat, "Données compressées invalides : " + name};
   }
   return produced;
-}
-
-uint32_t UpdateCrc32(uint32_t crc, std::span<const uint8_t> bytes) {
-  return libdeflate_crc32(crc, bytes.data(), bytes.size());
 }
 
 }  // namespace unzip

@@ -30,10 +30,10 @@ Result<size_t> InflateBuffer(std::span<const uint8_t> input, std::span<uint8_t> 
                              uint16_t method, const std::string& name) {
   return InflateOwn(input, output, method, name);
 }
+#endif
 
 uint32_t UpdateCrc32(uint32_t crc, std::span<const uint8_t> bytes) {
   return codecs::Crc32(crc, bytes);
 }
-#endif
 
 }  // namespace unzip

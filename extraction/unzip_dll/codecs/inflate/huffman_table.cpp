@@ -8,13 +8,19 @@ namespace {
 
 using Counts = std::array<uint32_t, kMaxCodeBits + 1>;
 
-uint32_t Reversed(uint32_t code, uint32_t bits) {
-  uint32_t out = 0;
-  for (uint32_t i = 0; i < bits; ++i) {
-    out = out << 1 | (code & 1);
-    code >>= 1;
+constexpr std::array<uint8_t, 256> MakeByteReversal() {
+  std::array<uint8_t, 256> out{};
+  for (uint32_t byte = 0; byte < 256; ++byte) {
+    for (int bit = 0; bit < 8; ++bit) out[byte] |= ((byte >> bit) & 1) << (7 - bit);
   }
   return out;
+}
+constexpr auto kByteReversal = MakeByteReversal();
+
+// Huffman codes are sent most significant bit first.
+uint32_t Reversed(uint32_t code, uint32_t bits) {
+  uint32_t sixteen = uint32_t{kByteReversal[code & 0xff]} << 8 | kByteReversal[code >> 8];
+  return sixteen >> (16 - bits);
 }
 
 // Unused slots (codes that are not complete) decode as invalid after one
@@ -107,18 +113,25 @@ bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning>
     FillInvalid(table.first(size_t{1} << root_bits));
   }
 
-  Counts next_code{};
-  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
-    next_code[bits] = (next_code[bits - 1] + counts[bits - 1]) << 1;
+  // Symbols in canonical order: by length, then by value.
+  std::array<uint16_t, kMaxSymbols> sorted;
+  Counts offsets{};
+  for (int bits = 1; bits < kMaxCodeBits; ++bits) offsets[bits + 1] = offsets[bits] + counts[bits];
+  for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+    if (lengths[symbol] != 0) sorted[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
   }
+  size_t used = lengths.size() - std::count(lengths.begin(), lengths.end(), 0);
+
   Counts remaining = counts;
   TableFiller filler(table, root_bits, longest);
-  for (uint32_t bits = 1; bits <= static_cast<uint32_t>(longest); ++bits) {
-    for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
-      if (lengths[symbol] != bits) continue;
-      filler.Add(Reversed(next_code[bits]++, bits), bits, meanings[symbol], remaining);
-      --remaining[bits];
-    }
+  uint32_t code = 0;
+  uint32_t bits = 1;
+  for (size_t i = 0; i < used; ++i) {
+    uint16_t symbol = sorted[i];
+    code <<= lengths[symbol] - bits;
+    bits = lengths[symbol];
+    filler.Add(Reversed(code++, bits), bits, meanings[symbol], remaining);
+    --remaining[bits];
   }
   return true;
 }

@@ -31,6 +31,7 @@ struct SymbolMeaning {
 };
 
 constexpr int kMaxCodeBits = 15;
+constexpr size_t kMaxSymbols = 288;  // the most lengths BuildTable takes
 
 // Room a table needs in the worst case: every symbol longer than the root
 // opening a subtable of the largest size.

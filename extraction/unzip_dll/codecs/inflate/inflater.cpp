@@ -110,21 +110,37 @@ FixedCodes MakeFixedCodes(Variant variant, int litlen_root, int distance_root) {
 
 // Copies a match whose source may overlap its destination; `out` has
 // room for the length plus kCopySlack, which the copy may overwrite.
-constexpr size_t kCopySlack = 8;
+constexpr size_t kCopySlack = 16;
 
 inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
-  const uint8_t* from = out - distance;
   uint8_t* end = out + length;
-  if (distance >= 8) {
+  if (distance >= length && length >= 64) {
+    std::memcpy(out, out - distance, length);  // apart: the library's widest copy
+    return;
+  }
+  if (distance >= 16) {
+    const uint8_t* from = out - distance;
     do {
-      std::memcpy(out, from, 8);
-      out += 8;
-      from += 8;
+      std::memcpy(out, from, 16);
+      out += 16;
+      from += 16;
     } while (out < end);
-  } else if (distance == 1) {
-    std::memset(out, *from, length);
-  } else {
-    while (out < end) *out++ = *from++;
+    return;
+  }
+  if (distance == 1) {
+    std::memset(out, out[-1], length);
+    return;
+  }
+  // A short distance repeats a pattern: past its first bytes, a multiple
+  // of the distance of at least 8 reads the same bytes in whole words.
+  size_t stride = distance;
+  while (stride < 8) stride += distance;
+  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out) *out = out[-distance];
+  const uint8_t* from = out - stride;
+  while (out < end) {
+    std::memcpy(out, from, 8);
+    out += 8;
+    from += 8;
   }
 }
 
@@ -171,7 +187,7 @@ InflateStatus Inflater::Step(Bits& bits, Output& out) {
     case State::kCodeLengths:
       return CodeLengths(bits);
     case State::kSymbols:
-      if (bits.end - bits.next >= 32 && out.room() >= 16) return FastSymbols(bits, out);
+      if (bits.end - bits.next >= 32 && out.room() >= 32) return FastSymbols(bits, out);
       return SlowSymbol(bits, out);
     case State::kDistance:
       return SlowDistance(bits, out);
@@ -362,9 +378,9 @@ InflateStatus Inflater::Copy(Output& out) {
   return InflateStatus::kEnded;
 }
 
-// Symbols while at least 32 input bytes and 16 output bytes remain: one
-// refill of the bit buffer then covers a literal/length code, its extra
-// bits and a second code, and a second refill the distance.
+// Symbols while at least 32 input bytes and 32 output bytes remain: each
+// turn refills the bit buffer at most twice (14 bytes) and writes at most
+// three literals, or a match that fits with its slack.
 InflateStatus Inflater::FastSymbols(Bits& bits, Output& out) {
   const uint8_t* in = bits.next;
   const uint8_t* const in_end = bits.end;
@@ -404,15 +420,20 @@ InflateStatus Inflater::FastSymbols(Bits& bits, Output& out) {
     return value;
   };
 
-  while (in_end - in >= 32 && out_end - next >= 16) {
+  while (in_end - in >= 32 && out_end - next >= 32) {
     refill();
     TableEntry entry = decode(litlen, kLitLenRootBits);
+    // Up to three literals fit in one refill (45 of at least 56 bits).
     if (Kind(entry) == EntryKind::kLiteral) {
       *next++ = static_cast<uint8_t>(Value(entry));
       entry = decode(litlen, kLitLenRootBits);
       if (Kind(entry) == EntryKind::kLiteral) {
         *next++ = static_cast<uint8_t>(Value(entry));
-        continue;
+        entry = decode(litlen, kLitLenRootBits);
+        if (Kind(entry) == EntryKind::kLiteral) {
+          *next++ = static_cast<uint8_t>(Value(entry));
+          continue;
+        }
       }
     }
     if (Kind(entry) != EntryKind::kMatch) {
@@ -423,8 +444,9 @@ InflateStatus Inflater::FastSymbols(Bits& bits, Output& out) {
       }
       break;
     }
+    // The length's extra bits and the distance need at most 16 + 29 bits.
+    if (count < 45) refill();
     uint32_t length = Value(entry) + take(ExtraBits(entry));
-    if (count < 32) refill();
     entry = decode(distances, kDistanceRootBits);
     uint32_t distance = Value(entry) + take(ExtraBits(entry));
     if (Kind(entry) != EntryKind::kMatch || distance > static_cast<size_t>(next - out_begin)) {

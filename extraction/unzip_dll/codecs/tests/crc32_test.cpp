@@ -17,7 +17,7 @@ uint32_t ZlibCrc(uint32_t crc, std::span<const uint8_t> bytes) {
 TEST(Crc32Test, MatchesZlibOnEveryShortLengthAndOffset) {
   testing::Bytes data = testing::RandomData(4096, 7);
   for (size_t offset = 0; offset < 8; ++offset) {
-    for (size_t length = 0; length < 80; ++length) {
+    for (size_t length = 0; length < 200; ++length) {
       auto bytes = std::span(data).subspan(offset, length);
       ASSERT_EQ(Crc32(0, bytes), ZlibCrc(0, bytes)) << offset << " " << length;
     }
