@@ -17,6 +17,7 @@ class InflateSource final : public ByteSource {
       : compressed_(std::move(compressed)), name_(entry.name), method_(entry.method) {}
 
   Result<size_t> Read(std::span<uint8_t> out) override {
+    if (whole_) return size_t{0};  // all of it went to ReadWhole
     if (!stream_) {
       auto variant = method_ == zip::kMethodDeflate64 ? codecs::Variant::kDeflate64
                                                       : codecs::Variant::kDeflate;
