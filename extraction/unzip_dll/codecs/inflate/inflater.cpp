@@ -135,7 +135,8 @@ inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
   // of the distance of at least 8 reads the same bytes in whole words.
   size_t stride = distance;
   while (stride < 8) stride += distance;
-  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out) *out = out[-distance];
+  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out)
+    *out = *(out - distance);
   const uint8_t* from = out - stride;
   while (out < end) {
     std::memcpy(out, from, 8);
