@@ -1,8 +1,9 @@
 #include "extra_fields.h"
 
-#include <zlib.h>
+#include <span>
 
 #include "byte_reader.h"
+#include "crc32.h"
 #include "format_error.h"
 #include "zip_records.h"
 #include "zip_time.h"
@@ -67,9 +68,9 @@ void ReadUnicodePath(ByteReader field, const ZipEntry& entry, CentralExtras& ext
   uint32_t crc = field.U32();
   std::string name = field.TakeString(field.remaining());
   if (!field.ok() || version != 1) return;
-  uLong actual = crc32(0, reinterpret_cast<const Bytef*>(entry.raw_name.data()),
-                       static_cast<uInt>(entry.raw_name.size()));
-  if (actual == crc) extras.unicode_name = std::move(name);
+  auto raw =
+      std::span(reinterpret_cast<const uint8_t*>(entry.raw_name.data()), entry.raw_name.size());
+  if (codecs::Crc32(0, raw) == crc) extras.unicode_name = std::move(name);
 }
 
 bool ReadAes(ByteReader field, ZipEntry& entry) {

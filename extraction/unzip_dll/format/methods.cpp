@@ -24,7 +24,7 @@ constexpr Method kMethods[] = {
     {kMethodReduce4, "Reduced4", "reduce", nullptr},
     {kMethodImplode, "Imploded", "implode", nullptr},
     {kMethodDeflate, "Deflated", "deflate", MakeInflater},
-    {kMethodDeflate64, "Deflat64", "Deflate64", nullptr},
+    {kMethodDeflate64, "Deflat64", "Deflate64", MakeInflater},
     {kMethodPkwareImplode, "PKImplode", "PKWARE DCL implode", nullptr},
     {kMethodBzip2, "BZip2", "bzip2", nullptr},
     {kMethodLzma, "LZMA", "LZMA", nullptr},

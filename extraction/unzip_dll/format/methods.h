@@ -25,21 +25,30 @@ struct Method {
 // Null for an id we do not know at all.
 const Method* FindMethod(uint16_t id);
 
-// Deflate: whole entries at once where a fast inflater is at hand and the
-// entry is small enough, else streamed through zlib in bounded memory.
+// Deflate and Deflate64: whole entries at once where the entry is small
+// enough, else streamed through our inflater in bounded memory.
 std::unique_ptr<ByteSource> MakeInflater(std::unique_ptr<ByteSource> compressed,
                                          const ZipEntry& entry);
 
-// The whole-entry inflater, or null where none is built in or the entry is
-// too large for memory.
+// The whole-entry inflater, or null where the entry is too large for
+// memory.
 std::unique_ptr<ByteSource> MakeWholeInflater(std::unique_ptr<ByteSource>& compressed,
                                               const ZipEntry& entry);
 
 // Inflates the whole of `compressed` into `out` at once where it can be
-// mapped and a whole-stream inflater is at hand; false otherwise, nothing
-// read. A stream that does not inflate to exactly out.size() bytes is a
-// size error.
-Result<bool> InflateMapped(ByteSource& compressed, std::span<uint8_t> out, const std::string& name);
+// mapped; false otherwise, nothing read. A stream that does not inflate to
+// exactly out.size() bytes is a size error.
+Result<bool> InflateMapped(ByteSource& compressed, std::span<uint8_t> out, uint16_t method,
+                           const std::string& name);
+
+// Inflates a whole stream of `method` (8 or 9) from memory into `output`:
+// the number of bytes produced, a size error when it does not fit, damage
+// otherwise (errors name the entry). InflateOwn always uses our inflater;
+// InflateBuffer the fastest at hand for the method.
+Result<size_t> InflateBuffer(std::span<const uint8_t> input, std::span<uint8_t> output,
+                             uint16_t method, const std::string& name);
+Result<size_t> InflateOwn(std::span<const uint8_t> input, std::span<uint8_t> output,
+                          uint16_t method, const std::string& name);
 
 // CRC-32 of the ZIP format, continued over `bytes`.
 uint32_t UpdateCrc32(uint32_t crc, std::span<const uint8_t> bytes);

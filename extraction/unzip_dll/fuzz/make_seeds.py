@@ -145,6 +145,18 @@ def decoder_seeds(archives):
                 yield bytes([4]) + head + bytes([aes[0], aes[1] - 1]) + data
 
 
+def inflate_seeds(archives):
+    # A flags byte (bit 0: Deflate64), input and output piece sizes, the stream.
+    raw = b"deflate me " * 100 + bytes(range(256)) * 4
+    for level, strategy in ((0, 0), (1, 0), (9, 0), (6, zlib.Z_FIXED), (6, zlib.Z_RLE)):
+        squeeze = zlib.compressobj(level, zlib.DEFLATED, -15, 8, strategy)
+        yield struct.pack("<BHH", 0, 4096, 7) + squeeze.compress(raw) + squeeze.flush()
+    for archive in archives:
+        for flags, method, crc, size, dos_time, aes, data in local_entries(archive):
+            if method in (8, 9) and not flags & 1 and aes is None:
+                yield struct.pack("<BHH", method - 8, 511, 4095) + data
+
+
 NAMES = [
     "a.txt", "dir/", "dir/file", "a/../b", "../x", "/abs", "C:/x", "c:x", "\\\\server\\share",
     "a\\b\\c.txt", "./a/./b", "CON", "aux.txt", "com1", "lpt9.log", "name.", "name ",
@@ -219,13 +231,15 @@ def main():
         write(out / "extract", name, bytes([options]) + data)
     for index, seed in enumerate(decoder_seeds([data for _, data in archives])):
         write(out / "decoder", f"seed-{index:03}", seed)
+    for index, seed in enumerate(inflate_seeds([data for _, data in archives])):
+        write(out / "inflate", f"seed-{index:03}", seed)
     for index, seed in enumerate(names_seeds()):
         write(out / "names", f"seed-{index:03}", seed)
     for index, seed in enumerate(journal_seeds()):
         write(out / "journal", f"seed-{index:03}", seed)
     for index, seed in enumerate(zstd_seeds()):
         write(out / "zstd", f"seed-{index:03}", seed)
-    for target in ("archive", "extract", "decoder", "names", "journal", "zstd"):
+    for target in ("archive", "extract", "decoder", "names", "journal", "zstd", "inflate"):
         print(f"{target}: {len(os.listdir(out / target))} seeds")
 
 

@@ -22,7 +22,6 @@ METHOD_NAMES = {
     "ppmd": ["ppmd"],
     "implode": ["implode", "imploded"],
     "shrink": ["shrink", "shrunk"],
-    "deflate64": ["deflate64", "deflate 64"],
     "strong-encryption": ["chiffrement fort"],
 }
 FRENCH = re.compile(r"non prise? en charge|méthode|chiffrement", re.IGNORECASE)
@@ -43,7 +42,7 @@ def damaged(item):
 class UnsupportedMethods(support.ScenarioCase):
     def test_each_fails_cleanly_naming_its_method(self):
         items = unsupported_items()
-        self.assertGreater(len(items), 20)
+        self.assertGreater(len(items), 10)
         for item in items:
             with self.subTest(archive=item["file"]):
                 dest = self.folder(item["file"].replace("/", "_"), "dest")

@@ -168,7 +168,6 @@ TEST(DamageTest, UnreadableMethodsAreNamed) {
   const std::pair<const char*, const char*> cases[] = {
       {"libzip/testbzip2.zip", "(bzip2)"},
       {"libzip/testfile-lzma.zip", "(LZMA)"},
-      {"zip2/deflate64.zip", "(Deflate64)"},
       {"yauzl/failure/strong-encryption.zip", "chiffrement fort"},
   };
   for (const auto& [file, method] : cases) {

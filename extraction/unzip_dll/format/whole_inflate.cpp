@@ -1,12 +1,9 @@
-// libdeflate inflates a whole stream about twice as fast as zlib, but only
+// Whole entries inflate about twice as fast as streamed ones, but only
 // from memory to memory: used for entries small enough to hold twice, and
 // for larger ones from the mapped archive into the mapped output file.
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "methods.h"
 
@@ -16,38 +13,12 @@ namespace {
 // Both the compressed and the inflated bytes are held at once.
 constexpr uint64_t kWholeLimit = 8u << 20;
 
-// One a thread, kept: it is allocated with tables worth reusing.
-libdeflate_decompressor* Decompressor() {
-  thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>
-      inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-  return inflater.get();
-}
-
-// The number of bytes inflated into `output`; a longer stream does not fit
-// and is a size error.
-Result<size_t> Inflate(std::span<const uint8_t> input, std::span<uint8_t> output,
-                       const std::string& name) {
-  libdeflate_decompressor* inflater = Decompressor();
-  if (inflater == nullptr) {
-    return Error{ErrorKind::kInternal, "Mémoire insuffisante pour décompresser"};
-  }
-  size_t produced = 0;
-  libdeflate_result result = libdeflate_deflate_decompress(inflater, input.data(), input.size(),
-                                                           output.data(), output.size(), &produced);
-  if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
-    return Error{ErrorKind::kChecksum, "Taille incorrecte : " + name};
-  }
-  if (result != LIBDEFLATE_SUCCESS) {
-    return Error{ErrorKind::kFormat, "Données compressées invalides : " + name};
-  }
-  return produced;
-}
-
 class WholeInflateSource final : public ByteSource {
  public:
   WholeInflateSource(std::unique_ptr<ByteSource> compressed, const ZipEntry& entry)
       : compressed_(std::move(compressed)),
         name_(entry.name),
+        method_(entry.method),
         compressed_size_(entry.compressed_size),
         declared_size_(entry.uncompressed_size) {}
 
@@ -82,11 +53,12 @@ class WholeInflateSource final : public ByteSource {
       free = free.subspan(*got);
     }
     size_t have = static_cast<size_t>(compressed_size_) - free.size();
-    return Inflate(std::span(input.get(), have), output, name_);
+    return InflateBuffer(std::span(input.get(), have), output, method_, name_);
   }
 
   std::unique_ptr<ByteSource> compressed_;
   std::string name_;
+  uint16_t method_;
   uint64_t compressed_size_;
   uint64_t declared_size_;
   std::unique_ptr<uint8_t[]> output_;
@@ -105,18 +77,14 @@ std::unique_ptr<ByteSource> MakeWholeInflater(std::unique_ptr<ByteSource>& compr
   return std::make_unique<WholeInflateSource>(std::move(compressed), entry);
 }
 
-Result<bool> InflateMapped(ByteSource& compressed, std::span<uint8_t> out,
+Result<bool> InflateMapped(ByteSource& compressed, std::span<uint8_t> out, uint16_t method,
                            const std::string& name) {
   std::unique_ptr<Mapping> input = compressed.MapWhole();
   if (!input) return false;
-  Result<size_t> produced = Inflate(input->bytes(), out, name);
+  Result<size_t> produced = InflateBuffer(input->bytes(), out, method, name);
   if (!produced) return produced.error();
   if (*produced != out.size()) return Error{ErrorKind::kChecksum, "Taille incorrecte : " + name};
   return true;
-}
-
-uint32_t UpdateCrc32(uint32_t crc, std::span<const uint8_t> bytes) {
-  return libdeflate_crc32(crc, bytes.data(), bytes.size());
 }
 
 }  // namespace unzip

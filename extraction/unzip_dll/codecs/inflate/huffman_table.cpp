@@ -1,0 +1,139 @@
+#include "huffman_table.h"
+
+#include <algorithm>
+#include <array>
+
+namespace unzip::codecs::inflate {
+namespace {
+
+using Counts = std::array<uint32_t, kMaxCodeBits + 1>;
+
+constexpr std::array<uint8_t, 256> MakeByteReversal() {
+  std::array<uint8_t, 256> out{};
+  for (uint32_t byte = 0; byte < 256; ++byte) {
+    for (int bit = 0; bit < 8; ++bit) out[byte] |= ((byte >> bit) & 1) << (7 - bit);
+  }
+  return out;
+}
+constexpr auto kByteReversal = MakeByteReversal();
+
+// Huffman codes are sent most significant bit first.
+uint32_t Reversed(uint32_t code, uint32_t bits) {
+  uint32_t sixteen = uint32_t{kByteReversal[code & 0xff]} << 8 | kByteReversal[code >> 8];
+  return sixteen >> (16 - bits);
+}
+
+// Unused slots (codes that are not complete) decode as invalid after one
+// bit, so that a stream is only judged on bits it has.
+void FillInvalid(std::span<TableEntry> slots) {
+  std::fill(slots.begin(), slots.end(), MakeEntry(EntryKind::kInvalid, 0, 0, 1));
+}
+
+// Codes left unassigned after the lengths, in units of the longest code;
+// negative when over-subscribed.
+int64_t CodeSpaceLeft(const Counts& counts) {
+  int64_t left = 1;
+  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+    left = left * 2 - counts[bits];
+    if (left < 0) return -1;
+  }
+  return left;
+}
+
+// The index bits of the subtable opened by the first code of `bits` with a
+// new root prefix: deep enough for every code that follows under it.
+uint32_t SubtableBits(const Counts& remaining, uint32_t bits, int root_bits, int longest) {
+  uint32_t sub_bits = bits - root_bits;
+  int64_t left = int64_t{1} << sub_bits;
+  while (static_cast<int>(sub_bits) + root_bits < longest) {
+    left -= remaining[sub_bits + root_bits];
+    if (left <= 0) break;
+    ++sub_bits;
+    left <<= 1;
+  }
+  return sub_bits;
+}
+
+class TableFiller {
+ public:
+  TableFiller(std::span<TableEntry> table, int root_bits, int longest)
+      : table_(table), root_bits_(root_bits), longest_(longest) {}
+
+  // Codes must come in canonical order: by length, then symbol.
+  void Add(uint32_t reversed_code, uint32_t bits, const SymbolMeaning& meaning,
+           const Counts& remaining) {
+    if (static_cast<int>(bits) <= root_bits_) {
+      Replicate(0, reversed_code, bits, root_bits_, meaning);
+      return;
+    }
+    uint32_t prefix = reversed_code & ((1u << root_bits_) - 1);
+    if (prefix != open_prefix_) OpenSubtable(prefix, bits, remaining);
+    Replicate(subtable_, reversed_code >> root_bits_, bits - root_bits_, subtable_bits_, meaning);
+  }
+
+ private:
+  void Replicate(size_t base, uint32_t index, uint32_t bits, uint32_t index_bits,
+                 const SymbolMeaning& meaning) {
+    TableEntry entry = MakeEntry(meaning.kind, meaning.value, meaning.extra_bits, bits);
+    for (uint32_t i = index; i < (1u << index_bits); i += 1u << bits) table_[base + i] = entry;
+  }
+
+  void OpenSubtable(uint32_t prefix, uint32_t bits, const Counts& remaining) {
+    open_prefix_ = prefix;
+    subtable_ = next_free_;
+    subtable_bits_ = SubtableBits(remaining, bits, root_bits_, longest_);
+    next_free_ += size_t{1} << subtable_bits_;
+    table_[prefix] = MakeEntry(EntryKind::kSubtable, static_cast<uint32_t>(subtable_),
+                               subtable_bits_, root_bits_);
+  }
+
+  std::span<TableEntry> table_;
+  int root_bits_;
+  int longest_;
+  uint32_t open_prefix_ = ~0u;
+  size_t subtable_ = 0;
+  uint32_t subtable_bits_ = 0;
+  size_t next_free_ = size_t{1} << root_bits_;
+};
+
+}  // namespace
+
+bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning> meanings,
+                int root_bits, bool allow_incomplete, std::span<TableEntry> table) {
+  Counts counts{};
+  for (uint8_t bits : lengths) ++counts[bits];
+  counts[0] = 0;
+  int longest = kMaxCodeBits;
+  while (longest > 0 && counts[longest] == 0) --longest;
+  int64_t left = CodeSpaceLeft(counts);
+  if (left < 0) return false;
+  if (left > 0) {
+    bool single_short_code = longest == 1 && counts[1] == 1;
+    if (!allow_incomplete || (longest != 0 && !single_short_code)) return false;
+    FillInvalid(table.first(size_t{1} << root_bits));
+  }
+
+  // Symbols in canonical order: by length, then by value.
+  std::array<uint16_t, kMaxSymbols> sorted;
+  Counts offsets{};
+  for (int bits = 1; bits < kMaxCodeBits; ++bits) offsets[bits + 1] = offsets[bits] + counts[bits];
+  for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+    if (lengths[symbol] != 0) sorted[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
+  }
+  size_t used = lengths.size() - std::count(lengths.begin(), lengths.end(), 0);
+
+  Counts remaining = counts;
+  TableFiller filler(table, root_bits, longest);
+  uint32_t code = 0;
+  uint32_t bits = 1;
+  for (size_t i = 0; i < used; ++i) {
+    uint16_t symbol = sorted[i];
+    code <<= lengths[symbol] - bits;
+    bits = lengths[symbol];
+    filler.Add(Reversed(code++, bits), bits, meanings[symbol], remaining);
+    --remaining[bits];
+  }
+  return true;
+}
+
+}  // namespace unzip::codecs::inflate

@@ -1,0 +1,474 @@
+#include "inflater.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace unzip::codecs::inflate {
+
+// Input bits, least significant first. Outside the fast loop the bits
+// above `count` are zero.
+struct BitCursor {
+  const uint8_t* next;
+  const uint8_t* end;
+  uint64_t buffer;
+  uint32_t count;
+
+  bool Pull() {
+    if (next == end) return false;
+    buffer |= uint64_t{*next++} << count;
+    count += 8;
+    return true;
+  }
+  bool Need(uint32_t wanted) {
+    while (count < wanted) {
+      if (!Pull()) return false;
+    }
+    return true;
+  }
+  uint32_t Peek(uint32_t wanted) const {
+    return static_cast<uint32_t>(buffer & ((uint64_t{1} << wanted) - 1));
+  }
+  void Drop(uint32_t used) {
+    buffer >>= used;
+    count -= used;
+  }
+  uint32_t Take(uint32_t wanted) {
+    uint32_t value = Peek(wanted);
+    Drop(wanted);
+    return value;
+  }
+};
+
+struct OutputCursor {
+  uint8_t* begin;  // the oldest byte a match may reach
+  uint8_t* next;
+  uint8_t* end;
+
+  size_t room() const { return static_cast<size_t>(end - next); }
+  size_t history() const { return static_cast<size_t>(next - begin); }
+};
+
+namespace {
+
+// A symbol found by the careful path, not yet taken from the input.
+struct Symbol {
+  TableEntry entry;
+  uint32_t code_bits;  // with the root bits when found in a subtable
+  uint32_t extra;      // the extra bits' value
+
+  EntryKind kind() const { return Kind(entry); }
+  uint32_t value() const { return Value(entry) + extra; }
+  uint32_t bits() const { return code_bits + ExtraBits(entry); }
+};
+
+constexpr uint8_t kPrecodeOrder[kPrecodeSymbols] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+constexpr uint64_t Mask(uint32_t bits) { return (uint64_t{1} << bits) - 1; }
+
+// Finds the symbol at the front of `bits` once enough input is there to be
+// sure of it and of its extra bits; false when the input runs out first.
+bool FindSymbol(BitCursor& bits, const TableEntry* table, int root_bits, Symbol& found) {
+  for (;;) {
+    TableEntry entry = table[bits.buffer & Mask(root_bits)];
+    uint32_t code_bits = CodeBits(entry);
+    if (Kind(entry) == EntryKind::kSubtable) {
+      uint64_t index = (bits.buffer >> root_bits) & Mask(ExtraBits(entry));
+      entry = table[Value(entry) + index];
+      code_bits = root_bits + CodeBits(entry);
+    }
+    uint32_t extra_bits = Kind(entry) == EntryKind::kInvalid ? 0 : ExtraBits(entry);
+    if (code_bits + extra_bits <= bits.count) {
+      found = {entry, code_bits,
+               static_cast<uint32_t>((bits.buffer >> code_bits) & Mask(extra_bits))};
+      return true;
+    }
+    if (!bits.Pull()) return false;
+  }
+}
+
+struct FixedCodes {
+  std::vector<TableEntry> litlen;
+  std::vector<TableEntry> distance;
+};
+
+FixedCodes MakeFixedCodes(Variant variant, int litlen_root, int distance_root) {
+  std::array<uint8_t, kLitLenSymbols> litlen_lengths{};
+  std::fill_n(litlen_lengths.begin(), 144, 8);
+  std::fill_n(litlen_lengths.begin() + 144, 112, 9);
+  std::fill_n(litlen_lengths.begin() + 256, 24, 7);
+  std::fill_n(litlen_lengths.begin() + 280, 8, 8);
+  std::array<uint8_t, kDistanceSymbols> distance_lengths{};
+  distance_lengths.fill(5);
+  FixedCodes codes{std::vector<TableEntry>(TableCapacity(litlen_root, kLitLenSymbols)),
+                   std::vector<TableEntry>(TableCapacity(distance_root, kDistanceSymbols))};
+  BuildTable(litlen_lengths, LitLenMeanings(variant), litlen_root, false, codes.litlen);
+  BuildTable(distance_lengths, DistanceMeanings(variant), distance_root, false, codes.distance);
+  return codes;
+}
+
+// Copies a match whose source may overlap its destination; `out` has
+// room for the length plus kCopySlack, which the copy may overwrite.
+constexpr size_t kCopySlack = 16;
+
+inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
+  uint8_t* end = out + length;
+  if (distance >= length && length >= 64) {
+    std::memcpy(out, out - distance, length);  // apart: the library's widest copy
+    return;
+  }
+  if (distance >= 16) {
+    const uint8_t* from = out - distance;
+    do {
+      std::memcpy(out, from, 16);
+      out += 16;
+      from += 16;
+    } while (out < end);
+    return;
+  }
+  if (distance == 1) {
+    std::memset(out, out[-1], length);
+    return;
+  }
+  // A short distance repeats a pattern: past its first bytes, a multiple
+  // of the distance of at least 8 reads the same bytes in whole words.
+  size_t stride = distance;
+  while (stride < 8) stride += distance;
+  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out)
+    *out = *(out - distance);
+  const uint8_t* from = out - stride;
+  while (out < end) {
+    std::memcpy(out, from, 8);
+    out += 8;
+    from += 8;
+  }
+}
+
+}  // namespace
+
+Inflater::Inflater(Variant variant) : variant_(variant) {}
+
+void Inflater::Reset(Variant variant) {
+  variant_ = variant;
+  state_ = State::kBlockHeader;
+  bit_buffer_ = 0;
+  bit_count_ = 0;
+  final_block_ = false;
+  stored_left_ = 0;
+  match_length_ = 0;
+}
+
+InflateProgress Inflater::Run(std::span<const uint8_t> in, std::span<uint8_t> out, size_t start) {
+  Bits bits{in.data(), in.data() + in.size(), bit_buffer_, bit_count_};
+  Output output{out.data(), out.data() + start, out.data() + out.size()};
+  InflateStatus status;
+  do {
+    status = Step(bits, output);
+  } while (status == InflateStatus::kEnded && state_ != State::kEnded);
+  bit_buffer_ = bits.buffer;
+  bit_count_ = bits.count;
+  return {static_cast<size_t>(bits.next - in.data()),
+          static_cast<size_t>(output.next - out.data()) - start, status};
+}
+
+// One state's work; kEnded means "go on" unless the stream is over.
+InflateStatus Inflater::Step(Bits& bits, Output& out) {
+  switch (state_) {
+    case State::kBlockHeader:
+      return BlockHeader(bits);
+    case State::kStoredHeader:
+      return StoredHeader(bits);
+    case State::kStoredCopy:
+      return StoredCopy(bits, out);
+    case State::kTableCounts:
+      return TableCounts(bits);
+    case State::kPrecodeLengths:
+      return PrecodeLengths(bits);
+    case State::kCodeLengths:
+      return CodeLengths(bits);
+    case State::kSymbols:
+      if (bits.end - bits.next >= 32 && out.room() >= 32) return FastSymbols(bits, out);
+      return SlowSymbol(bits, out);
+    case State::kDistance:
+      return SlowDistance(bits, out);
+    case State::kCopy:
+      return Copy(out);
+    case State::kEnded:
+      return InflateStatus::kEnded;
+  }
+  return InflateStatus::kDamaged;
+}
+
+InflateStatus Inflater::BlockHeader(Bits& bits) {
+  if (final_block_) {
+    state_ = State::kEnded;
+    return InflateStatus::kEnded;
+  }
+  if (!bits.Need(3)) return InflateStatus::kNeedInput;
+  final_block_ = bits.Take(1) != 0;
+  switch (bits.Take(2)) {
+    case 0:
+      state_ = State::kStoredHeader;
+      break;
+    case 1:
+      UseFixedCodes();
+      state_ = State::kSymbols;
+      break;
+    case 2:
+      state_ = State::kTableCounts;
+      break;
+    default:
+      return InflateStatus::kDamaged;
+  }
+  return InflateStatus::kEnded;
+}
+
+void Inflater::UseFixedCodes() {
+  static const FixedCodes deflate =
+      MakeFixedCodes(Variant::kDeflate, kLitLenRootBits, kDistanceRootBits);
+  static const FixedCodes deflate64 =
+      MakeFixedCodes(Variant::kDeflate64, kLitLenRootBits, kDistanceRootBits);
+  const FixedCodes& codes = variant_ == Variant::kDeflate64 ? deflate64 : deflate;
+  litlen_ = codes.litlen.data();
+  distance_ = codes.distance.data();
+}
+
+InflateStatus Inflater::StoredHeader(Bits& bits) {
+  bits.Drop(bits.count & 7);
+  if (!bits.Need(32)) return InflateStatus::kNeedInput;
+  uint32_t length = bits.Take(16);
+  uint32_t check = bits.Take(16);
+  if ((length ^ check) != 0xffff) return InflateStatus::kDamaged;
+  stored_left_ = length;
+  state_ = State::kStoredCopy;
+  return InflateStatus::kEnded;
+}
+
+InflateStatus Inflater::StoredCopy(Bits& bits, Output& out) {
+  // Whole bytes still in the bit buffer come first.
+  while (stored_left_ > 0 && bits.count >= 8 && out.room() > 0) {
+    *out.next++ = static_cast<uint8_t>(bits.Take(8));
+    --stored_left_;
+  }
+  size_t n =
+      std::min({size_t{stored_left_}, out.room(), static_cast<size_t>(bits.end - bits.next)});
+  if (n > 0) std::memcpy(out.next, bits.next, n);
+  out.next += n;
+  bits.next += n;
+  stored_left_ -= static_cast<uint32_t>(n);
+  if (stored_left_ == 0) {
+    state_ = State::kBlockHeader;
+    return InflateStatus::kEnded;
+  }
+  return out.room() == 0 ? InflateStatus::kOutputFull : InflateStatus::kNeedInput;
+}
+
+InflateStatus Inflater::TableCounts(Bits& bits) {
+  if (!bits.Need(14)) return InflateStatus::kNeedInput;
+  length_codes_ = 257 + bits.Take(5);
+  distance_codes_ = 1 + bits.Take(5);
+  precode_codes_ = 4 + bits.Take(4);
+  if (length_codes_ > kMaxLitLenCodes || distance_codes_ > MaxDistanceCodes(variant_)) {
+    return InflateStatus::kDamaged;
+  }
+  precode_lengths_.fill(0);
+  lengths_read_ = 0;
+  state_ = State::kPrecodeLengths;
+  return InflateStatus::kEnded;
+}
+
+InflateStatus Inflater::PrecodeLengths(Bits& bits) {
+  for (; lengths_read_ < precode_codes_; ++lengths_read_) {
+    if (!bits.Need(3)) return InflateStatus::kNeedInput;
+    precode_lengths_[kPrecodeOrder[lengths_read_]] = static_cast<uint8_t>(bits.Take(3));
+  }
+  if (!BuildTable(precode_lengths_, PrecodeMeanings(), kPrecodeRootBits, false, precode_table_)) {
+    return InflateStatus::kDamaged;
+  }
+  lengths_read_ = 0;
+  state_ = State::kCodeLengths;
+  return InflateStatus::kEnded;
+}
+
+InflateStatus Inflater::CodeLengths(Bits& bits) {
+  uint32_t total = length_codes_ + distance_codes_;
+  while (lengths_read_ < total) {
+    Symbol symbol;
+    if (!FindSymbol(bits, precode_table_.data(), kPrecodeRootBits, symbol)) {
+      return InflateStatus::kNeedInput;
+    }
+    if (symbol.kind() == EntryKind::kInvalid) return InflateStatus::kDamaged;
+    bits.Drop(symbol.bits());
+    uint32_t code = Value(symbol.entry);
+    if (code < 16) {
+      code_lengths_[lengths_read_++] = static_cast<uint8_t>(code);
+      continue;
+    }
+    if (code == 16 && lengths_read_ == 0) return InflateStatus::kDamaged;
+    uint8_t repeated = code == 16 ? code_lengths_[lengths_read_ - 1] : 0;
+    uint32_t times = symbol.extra + (code == 18 ? 11 : 3);
+    if (times > total - lengths_read_) return InflateStatus::kDamaged;
+    std::fill_n(code_lengths_.begin() + lengths_read_, times, repeated);
+    lengths_read_ += times;
+  }
+  return BuildCodes();
+}
+
+InflateStatus Inflater::BuildCodes() {
+  std::array<uint8_t, kLitLenSymbols> litlen_lengths{};
+  std::copy_n(code_lengths_.begin(), length_codes_, litlen_lengths.begin());
+  std::array<uint8_t, kDistanceSymbols> distance_lengths{};
+  std::copy_n(code_lengths_.begin() + length_codes_, distance_codes_, distance_lengths.begin());
+  // A block must be able to end.
+  if (litlen_lengths[256] == 0) return InflateStatus::kDamaged;
+  if (!BuildTable(litlen_lengths, LitLenMeanings(variant_), kLitLenRootBits, true,
+                  litlen_storage_) ||
+      !BuildTable(distance_lengths, DistanceMeanings(variant_), kDistanceRootBits, true,
+                  distance_storage_)) {
+    return InflateStatus::kDamaged;
+  }
+  litlen_ = litlen_storage_.data();
+  distance_ = distance_storage_.data();
+  state_ = State::kSymbols;
+  return InflateStatus::kEnded;
+}
+
+InflateStatus Inflater::SlowSymbol(Bits& bits, Output& out) {
+  Symbol symbol;
+  if (!FindSymbol(bits, litlen_, kLitLenRootBits, symbol)) return InflateStatus::kNeedInput;
+  switch (symbol.kind()) {
+    case EntryKind::kLiteral:
+      if (out.room() == 0) return InflateStatus::kOutputFull;
+      *out.next++ = static_cast<uint8_t>(Value(symbol.entry));
+      break;
+    case EntryKind::kEndOfBlock:
+      state_ = State::kBlockHeader;
+      break;
+    case EntryKind::kMatch:
+      match_length_ = symbol.value();
+      state_ = State::kDistance;
+      break;
+    default:
+      return InflateStatus::kDamaged;
+  }
+  bits.Drop(symbol.bits());
+  return InflateStatus::kEnded;
+}
+
+InflateStatus Inflater::SlowDistance(Bits& bits, Output& out) {
+  Symbol symbol;
+  if (!FindSymbol(bits, distance_, kDistanceRootBits, symbol)) return InflateStatus::kNeedInput;
+  if (symbol.kind() != EntryKind::kMatch || symbol.value() > out.history()) {
+    return InflateStatus::kDamaged;
+  }
+  bits.Drop(symbol.bits());
+  match_distance_ = symbol.value();
+  state_ = State::kCopy;
+  return InflateStatus::kEnded;
+}
+
+InflateStatus Inflater::Copy(Output& out) {
+  size_t n = std::min<size_t>(match_length_, out.room());
+  const uint8_t* from = out.next - match_distance_;
+  for (size_t i = 0; i < n; ++i) out.next[i] = from[i];
+  out.next += n;
+  match_length_ -= static_cast<uint32_t>(n);
+  if (match_length_ > 0) return InflateStatus::kOutputFull;
+  state_ = State::kSymbols;
+  return InflateStatus::kEnded;
+}
+
+// Symbols while at least 32 input bytes and 32 output bytes remain: each
+// turn refills the bit buffer at most twice (14 bytes) and writes at most
+// three literals, or a match that fits with its slack.
+InflateStatus Inflater::FastSymbols(Bits& bits, Output& out) {
+  const uint8_t* in = bits.next;
+  const uint8_t* const in_end = bits.end;
+  uint8_t* next = out.next;
+  uint8_t* const out_begin = out.begin;
+  uint8_t* const out_end = out.end;
+  uint64_t buffer = bits.buffer;
+  uint32_t count = bits.count;
+  const TableEntry* const litlen = litlen_;
+  const TableEntry* const distances = distance_;
+  InflateStatus status = InflateStatus::kEnded;
+
+  // The byte after the counted bits may already sit above them: reading it
+  // again puts the same bits in the same place.
+  auto refill = [&] {
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    buffer |= word << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+  };
+  auto decode = [&](const TableEntry* table, int root_bits) {
+    TableEntry entry = table[buffer & Mask(root_bits)];
+    if (Kind(entry) == EntryKind::kSubtable) {
+      buffer >>= root_bits;
+      count -= root_bits;
+      entry = table[Value(entry) + (buffer & Mask(ExtraBits(entry)))];
+    }
+    buffer >>= CodeBits(entry);
+    count -= CodeBits(entry);
+    return entry;
+  };
+  auto take = [&](uint32_t wanted) {
+    auto value = static_cast<uint32_t>(buffer & Mask(wanted));
+    buffer >>= wanted;
+    count -= wanted;
+    return value;
+  };
+
+  while (in_end - in >= 32 && out_end - next >= 32) {
+    refill();
+    TableEntry entry = decode(litlen, kLitLenRootBits);
+    // Up to three literals fit in one refill (45 of at least 56 bits).
+    if (Kind(entry) == EntryKind::kLiteral) {
+      *next++ = static_cast<uint8_t>(Value(entry));
+      entry = decode(litlen, kLitLenRootBits);
+      if (Kind(entry) == EntryKind::kLiteral) {
+        *next++ = static_cast<uint8_t>(Value(entry));
+        entry = decode(litlen, kLitLenRootBits);
+        if (Kind(entry) == EntryKind::kLiteral) {
+          *next++ = static_cast<uint8_t>(Value(entry));
+          continue;
+        }
+      }
+    }
+    if (Kind(entry) != EntryKind::kMatch) {
+      if (Kind(entry) == EntryKind::kEndOfBlock) {
+        state_ = State::kBlockHeader;
+      } else {
+        status = InflateStatus::kDamaged;
+      }
+      break;
+    }
+    // The length's extra bits and the distance need at most 16 + 29 bits.
+    if (count < 45) refill();
+    uint32_t length = Value(entry) + take(ExtraBits(entry));
+    entry = decode(distances, kDistanceRootBits);
+    uint32_t distance = Value(entry) + take(ExtraBits(entry));
+    if (Kind(entry) != EntryKind::kMatch || distance > static_cast<size_t>(next - out_begin)) {
+      status = InflateStatus::kDamaged;
+      break;
+    }
+    if (length + kCopySlack > static_cast<size_t>(out_end - next)) {
+      match_length_ = length;
+      match_distance_ = distance;
+      state_ = State::kCopy;
+      break;
+    }
+    CopyMatch(next, distance, length);
+    next += length;
+  }
+
+  bits.next = in;
+  bits.buffer = buffer & Mask(count);
+  bits.count = count;
+  out.next = next;
+  return status;
+}
+
+}  // namespace unzip::codecs::inflate
