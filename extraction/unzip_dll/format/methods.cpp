@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bzip2_method.h"
 #include "zip_archive.h"
 #include "zip_records.h"
 
@@ -25,7 +26,7 @@ constexpr Method kMethods[] = {
     {kMethodDeflate, "Deflated", "deflate", MakeInflater},
     {kMethodDeflate64, "Deflat64", "Deflate64", nullptr},
     {kMethodPkwareImplode, "PKImplode", "PKWARE DCL implode", nullptr},
-    {kMethodBzip2, "BZip2", "bzip2", nullptr},
+    {kMethodBzip2, "BZip2", "bzip2", MakeBzip2Source},
     {kMethodLzma, "LZMA", "LZMA", nullptr},
     {kMethodIbmTerse, "Terse", "IBM TERSE", nullptr},
     {kMethodLz77, "LZ77", "IBM LZ77", nullptr},

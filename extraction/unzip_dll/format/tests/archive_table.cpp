@@ -55,7 +55,7 @@ bool EngineLevelFault(const ArchiveCase& c) {
 }
 
 bool MethodRefused(const ArchiveCase& c) {
-  return HasAny(c, {"bzip2", "lzma", "xz", "zstd", "ppmd", "implode", "shrink", "deflate64",
+  return HasAny(c, {"lzma", "xz", "zstd", "ppmd", "implode", "shrink", "deflate64",
                     "strong-encryption", "unsupported-method"});
 }
 

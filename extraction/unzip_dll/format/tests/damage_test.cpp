@@ -156,7 +156,7 @@ TEST(DamageTest, PasswordsAreCheckedBeforeAnyData) {
 TEST(DamageTest, UnreadableMethodsAreNamed) {
   if (!std::filesystem::exists(Corpus("libzip"))) GTEST_SKIP() << "no corpus";
   const std::pair<const char*, const char*> cases[] = {
-      {"libzip/testbzip2.zip", "(bzip2)"},
+      {"yauzl/failure/bogus-compression-method.zip", "(méthode "},
       {"libzip/testfile-lzma.zip", "(LZMA)"},
       {"libzip/testfile-zstd.zip", "(zstd)"},
       {"zip2/deflate64.zip", "(Deflate64)"},

@@ -1,0 +1,33 @@
+#pragma once
+// What the decoder fuzz targets share: our decoder run over the input in
+// fuzzed pieces, then held against a reference library's verdict on the
+// same stream (both fail or both give the same bytes).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "stream_decoder.h"
+
+namespace unzip::fuzz {
+
+// Output past this is not compared: larger streams take no other path.
+constexpr size_t kMaxCodecOutput = 8u << 20;
+
+struct CodecOutcome {
+  std::vector<uint8_t> bytes;
+  bool ok = false;          // the stream ended cleanly
+  bool refused = false;     // kUnsupported: a limit of ours, not a verdict
+  bool over_limit = false;  // stopped at kMaxCodecOutput
+};
+
+// Feeds `stream` `in_piece` bytes at a time into `out_piece` bytes of room.
+CodecOutcome RunDecoder(codecs::StreamDecoder& decoder, std::span<const uint8_t> stream,
+                        size_t in_piece, size_t out_piece);
+
+// `reference`: the library's bytes, or null when it refused the stream;
+// `reference_full` when it stopped at the output limit.
+void CheckAgreement(const CodecOutcome& ours, const std::optional<std::vector<uint8_t>>& reference,
+                    bool reference_full);
+
+}  // namespace unzip::fuzz
