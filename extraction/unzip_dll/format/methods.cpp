@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bzip2_method.h"
+#include "lzma_method.h"
 #include "zip_archive.h"
 #include "zip_records.h"
 
@@ -27,7 +28,7 @@ constexpr Method kMethods[] = {
     {kMethodDeflate64, "Deflat64", "Deflate64", nullptr},
     {kMethodPkwareImplode, "PKImplode", "PKWARE DCL implode", nullptr},
     {kMethodBzip2, "BZip2", "bzip2", MakeBzip2Source},
-    {kMethodLzma, "LZMA", "LZMA", nullptr},
+    {kMethodLzma, "LZMA", "LZMA", MakeLzmaSource},
     {kMethodIbmTerse, "Terse", "IBM TERSE", nullptr},
     {kMethodLz77, "LZ77", "IBM LZ77", nullptr},
     {kMethodZstdOld, "Zstd", "zstd", nullptr},

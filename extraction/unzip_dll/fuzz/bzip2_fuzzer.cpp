@@ -27,11 +27,10 @@ std::optional<std::vector<uint8_t>> Reference(std::span<const uint8_t> stream, b
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unzip::fuzz::FuzzedBytes in(data, size);
-  size_t in_piece = 1 + in.U16();
-  size_t out_piece = 1 + in.U16();
+  auto pieces = unzip::fuzz::ReadPieces(in);
   auto stream = in.Rest();
   auto decoder = unzip::codecs::MakeBzip2Decoder();
-  auto ours = unzip::fuzz::RunDecoder(*decoder, stream, in_piece, out_piece);
+  auto ours = unzip::fuzz::RunDecoder(*decoder, stream, pieces.in, pieces.out);
   bool full = false;
   auto reference = Reference(stream, full);
   unzip::fuzz::CheckAgreement(ours, reference, full);

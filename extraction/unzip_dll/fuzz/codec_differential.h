@@ -7,9 +7,20 @@
 #include <span>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "stream_decoder.h"
 
 namespace unzip::fuzz {
+
+// The piece sizes every decoder target reads first (2 bytes each).
+struct Pieces {
+  size_t in;
+  size_t out;
+};
+inline Pieces ReadPieces(FuzzedBytes& fuzzed) {
+  size_t in = 1 + fuzzed.U16();
+  return {in, size_t{1} + fuzzed.U16()};
+}
 
 // Output past this is not compared: larger streams take no other path.
 constexpr size_t kMaxCodecOutput = 8u << 20;

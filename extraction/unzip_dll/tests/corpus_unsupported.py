@@ -16,7 +16,6 @@ import scenario_support as support  # noqa: E402
 
 # Feature of the manifest -> ways the message may name it.
 METHOD_NAMES = {
-    "lzma": ["lzma"],
     "xz": ["xz"],
     "zstd": ["zstd", "zstandard"],
     "ppmd": ["ppmd"],
@@ -43,7 +42,7 @@ def damaged(item):
 class UnsupportedMethods(support.ScenarioCase):
     def test_each_fails_cleanly_naming_its_method(self):
         items = unsupported_items()
-        self.assertGreater(len(items), 20)
+        self.assertGreater(len(items), 10)
         for item in items:
             with self.subTest(archive=item["file"]):
                 dest = self.folder(item["file"].replace("/", "_"), "dest")

@@ -55,8 +55,8 @@ bool EngineLevelFault(const ArchiveCase& c) {
 }
 
 bool MethodRefused(const ArchiveCase& c) {
-  return HasAny(c, {"lzma", "xz", "zstd", "ppmd", "implode", "shrink", "deflate64",
-                    "strong-encryption", "unsupported-method"});
+  return HasAny(c, {"xz", "zstd", "ppmd", "implode", "shrink", "deflate64", "strong-encryption",
+                    "unsupported-method"});
 }
 
 struct EntryResult {

@@ -4,8 +4,10 @@ LZMA without its end marker), each with what it must give.
 """
 import bz2
 import io
+import lzma
 import os
 import random
+import struct
 import subprocess
 import tempfile
 import zipfile
@@ -45,13 +47,44 @@ def flip_in_entry(archive, name):
     return bytes(data)
 
 
-def add_compressed_archives(table, raw_zip):
+def add_seven_zip_archives(table, method, feature):
+    """FEATURE_7z.zip as 7z writes it, and FEATURE_flipped.zip damaged."""
     files = samples()
-    entries = sorted(files.items())
-    archive = seven_zip("BZip2", files)
-    table.add("bzip2_7z.zip", archive, "ok", entries, "bzip2")
-    table.add("bzip2_flipped.zip", flip_in_entry(archive, "text.txt"), "error")
+    archive = seven_zip(method, files)
+    table.add(f"{feature}_7z.zip", archive, "ok", sorted(files.items()), feature)
+    table.add(f"{feature}_flipped.zip", flip_in_entry(archive, "text.txt"), "error")
+    return files
+
+
+def add_compressed_archives(table, raw_zip):
+    files = add_seven_zip_archives(table, "BZip2", "bzip2")
     z = raw_zip()
     stream = bz2.compress(files["text.txt"])
     z.add(b"text.txt", files["text.txt"], method=12, packed=stream[:len(stream) // 2])
     table.add("bzip2_cut.zip", z.build(), "error")
+    add_lzma_archives(table, raw_zip)
+
+
+def zip_lzma(data, dictionary=None):
+    """Method 14's data: prefix, properties, then the stream (with its end
+    marker, as Python writes it)."""
+    alone = lzma.compress(data, format=lzma.FORMAT_ALONE)
+    properties = alone[:5]
+    if dictionary is not None:
+        properties = properties[:1] + struct.pack("<I", dictionary)
+    return b"\x10\x02\x05\x00" + properties + alone[13:]
+
+
+def add_lzma_archives(table, raw_zip):
+    files = add_seven_zip_archives(table, "LZMA", "lzma")
+    text = files["text.txt"]
+    z = raw_zip()
+    # Bit 1 clear: the stream ends at the entry's size, the marker unread.
+    z.add(b"text.txt", text, method=14, packed=zip_lzma(text))
+    table.add("lzma_size_only.zip", z.build(), "ok", [("text.txt", text)], "lzma")
+    for name, packed in (("lzma_cut.zip", zip_lzma(text)[:5000]),
+                         ("lzma_bad_prefix.zip", b"\x10\x02\x06\x00" + zip_lzma(text)[4:]),
+                         ("lzma_huge_dictionary.zip", zip_lzma(text, 512 << 20))):
+        z = raw_zip()
+        z.add(b"text.txt", text, method=14, flags=2, packed=packed)
+        table.add(name, z.build(), "error")

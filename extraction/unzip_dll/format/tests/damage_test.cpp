@@ -157,7 +157,6 @@ TEST(DamageTest, UnreadableMethodsAreNamed) {
   if (!std::filesystem::exists(Corpus("libzip"))) GTEST_SKIP() << "no corpus";
   const std::pair<const char*, const char*> cases[] = {
       {"yauzl/failure/bogus-compression-method.zip", "(méthode "},
-      {"libzip/testfile-lzma.zip", "(LZMA)"},
       {"libzip/testfile-zstd.zip", "(zstd)"},
       {"zip2/deflate64.zip", "(Deflate64)"},
       {"yauzl/failure/strong-encryption.zip", "chiffrement fort"},
