@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "bzip2_block.h"
@@ -93,24 +94,34 @@ class Bzip2Decoder final : public StreamDecoder {
     }
     if (!read) return read.error();
     Drop(bits.bit_position());
+    if (!read->has_value()) {
+      state_ = State::kEnded;
+      return true;
+    }
+    block_crc_ = read->value().crc;
+    StartOutput(read->value().block);
     return true;
   }
 
-  Status ReadBlockOrEnd(MsbBitReader& bits) {
+  struct BlockStart {
+    uint32_t crc;
+    Bzip2Block block;
+  };
+
+  // The next block, or nothing at the end record. Changes no state: the
+  // read counts only once the caller knows the input held all of it.
+  Result<std::optional<BlockStart>> ReadBlockOrEnd(MsbBitReader& bits) {
     uint64_t magic = uint64_t{bits.Read(24)} << 24;
     magic |= bits.Read(24);
     uint32_t crc = bits.Read(32);
     if (magic == kEndMagic) {
       if (crc != stream_crc_) return Damaged("CRC de flux bzip2 faux");
-      state_ = State::kEnded;
-      return Status::Ok();
+      return std::optional<BlockStart>();
     }
     if (magic != kBlockMagic) return Damaged("bloc bzip2 sans signature");
     auto block = ReadBzip2Block(bits, tt_);
     if (!block) return block.error();
-    block_crc_ = crc;
-    StartOutput(*block);
-    return Status::Ok();
+    return std::optional<BlockStart>(BlockStart{crc, *block});
   }
 
   void Drop(size_t bit_position) {

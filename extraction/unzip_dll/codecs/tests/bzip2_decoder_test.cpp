@@ -67,6 +67,10 @@ TEST(Bzip2Decoder, RefusesDamagedStreams) {
     ErrorKind kind = decoded.error ? decoded.error->kind : ErrorKind::kFormat;
     EXPECT_EQ(kind, damage.kind) << damage.what;
   }
+  // The end record without its CRC: the missing bits must not read as a
+  // matching zero CRC.
+  auto empty = LoadStream("bzip2-empty-9").stream;
+  EXPECT_TRUE(Decode(std::span(empty).first(10)).truncated);
   // A level 9 block declared as level 1 holds more than the level allows.
   text[3] = '1';
   auto decoded = Decode(text);
