@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 #include "bzip2_block.h"
 #include "bzip2_crc.h"
 #include "msb_bit_reader.h"
+#include "raw_buffer.h"
 
 namespace unzip::codecs {
 namespace {
@@ -59,7 +59,7 @@ class Bzip2Decoder final : public StreamDecoder {
   enum class State { kStreamHeader, kBlockStart, kBlockOutput, kEnded };
 
   size_t Gather(std::span<const uint8_t> in) {
-    if (input_.size() < 4) input_.resize(4);  // room for the stream header
+    if (input_.size() < 4) input_.Resize(4);  // room for the stream header
     size_t n = std::min(in.size(), input_.size() - filled_);
     if (n > 0) std::memcpy(input_.data() + filled_, in.data(), n);
     filled_ += n;
@@ -74,8 +74,8 @@ class Bzip2Decoder final : public StreamDecoder {
       return Damaged("en-tête bzip2 invalide");
     }
     uint32_t units = input_[3] - '0';
-    tt_.resize(size_t{units} * kBlockUnit);
-    input_.resize(units * kCodedBytesPerUnit + kCodedSlack);
+    tt_.Resize(size_t{units} * kBlockUnit);
+    input_.Resize(units * kCodedBytesPerUnit + kCodedSlack);
     bit_position_ = 32;
     state_ = State::kBlockStart;
     return true;
@@ -119,7 +119,7 @@ class Bzip2Decoder final : public StreamDecoder {
       return std::optional<BlockStart>();
     }
     if (magic != kBlockMagic) return Damaged("bloc bzip2 sans signature");
-    auto block = ReadBzip2Block(bits, tt_);
+    auto block = ReadBzip2Block(bits, tt_.span());
     if (!block) return block.error();
     return std::optional<BlockStart>(BlockStart{crc, *block});
   }
@@ -179,11 +179,11 @@ class Bzip2Decoder final : public StreamDecoder {
   }
 
   State state_ = State::kStreamHeader;
-  std::vector<uint8_t> input_;
+  RawBuffer<uint8_t> input_;
   size_t filled_ = 0;
   size_t bit_position_ = 0;
   size_t retry_at_ = 0;
-  std::vector<uint32_t> tt_;
+  RawBuffer<uint32_t> tt_;
   // Where the block's output stands: its link, what is left of it, the
   // pending copies of a run and the bytes seen alike.
   uint32_t position_ = 0, left_ = 0, repeat_ = 0;

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
+
+#include "raw_buffer.h"
 
 namespace unzip::codecs {
 
@@ -16,7 +17,7 @@ class LzmaWindow {
   // Left uninitialised: no byte is read before it is written.
   void Allocate(size_t size) {
     size_ = (std::max<size_t>(size, 4096) + 15) & ~size_t{15};
-    buffer_ = std::make_unique_for_overwrite<uint8_t[]>(size_);
+    buffer_.Resize(size_);
   }
 
   // Forgets every byte (a dictionary reset).
@@ -46,7 +47,7 @@ class LzmaWindow {
   void CopyMatch(uint32_t distance, size_t length) {
     size_t back = size_t{distance} + 1;
     size_t from = position_ >= back ? position_ - back : position_ + size_ - back;
-    uint8_t* data = buffer_.get();
+    uint8_t* data = buffer_.data();
     bool apart =
         from + length <= position_ || (from >= position_ + length && from + length <= size_);
     if (apart) {
@@ -62,14 +63,14 @@ class LzmaWindow {
 
   // Stored data (an uncompressed chunk) straight into the dictionary.
   void Append(std::span<const uint8_t> bytes) {
-    std::memcpy(buffer_.get() + position_, bytes.data(), bytes.size());
+    std::memcpy(buffer_.data() + position_, bytes.data(), bytes.size());
     position_ += bytes.size();
   }
 
   // Hands out what was decoded since the last call.
   size_t Flush(std::span<uint8_t> out) {
     size_t n = std::min(out.size(), position_ - flushed_);
-    std::memcpy(out.data(), buffer_.get() + flushed_, n);
+    std::memcpy(out.data(), buffer_.data() + flushed_, n);
     flushed_ += n;
     return n;
   }
@@ -86,7 +87,7 @@ class LzmaWindow {
   void Discard() { position_ = flushed_; }
 
  private:
-  std::unique_ptr<uint8_t[]> buffer_;
+  RawBuffer<uint8_t> buffer_;
   size_t size_ = 0;
   size_t position_ = 0;
   size_t filled_ = 0;  // the whole buffer once wrapped

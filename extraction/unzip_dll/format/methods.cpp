@@ -4,6 +4,7 @@
 
 #include "bzip2_method.h"
 #include "lzma_method.h"
+#include "xz_method.h"
 #include "zip_archive.h"
 #include "zip_records.h"
 
@@ -34,7 +35,7 @@ constexpr Method kMethods[] = {
     {kMethodZstdOld, "Zstd", "zstd", nullptr},
     {kMethodZstd, "Zstd", "zstd", nullptr},
     {kMethodMp3, "MP3", "MP3", nullptr},
-    {kMethodXz, "XZ", "xz", nullptr},
+    {kMethodXz, "XZ", "xz", MakeXzSource},
     {kMethodJpeg, "JPEG", "JPEG", nullptr},
     {kMethodWavPack, "WavPack", "WavPack", nullptr},
     {kMethodPpmd, "PPMd", "PPMd", nullptr},

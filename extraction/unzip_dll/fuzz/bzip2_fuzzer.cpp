@@ -5,12 +5,14 @@
 #include "bzip2_decoder.h"
 #include "codec_differential.h"
 #include "fuzz_support.h"
+#include "raw_buffer.h"
 
 namespace {
 
 // Null when libbz2 refuses the stream; `full` when it ran out of room.
 std::optional<std::vector<uint8_t>> Reference(std::span<const uint8_t> stream, bool& full) {
-  std::vector<uint8_t> out(unzip::fuzz::kMaxCodecOutput + 1);
+  unzip::codecs::RawBuffer<uint8_t> out;
+  out.Resize(unzip::fuzz::kMaxCodecOutput + 1);
   auto size = static_cast<unsigned>(out.size());
   char none = 0;
   char* source =
@@ -19,8 +21,7 @@ std::optional<std::vector<uint8_t>> Reference(std::span<const uint8_t> stream, b
                                       static_cast<unsigned>(stream.size()), 0, 0);
   full = rc == BZ_OUTBUFF_FULL;
   if (rc != BZ_OK) return std::nullopt;
-  out.resize(size);
-  return out;
+  return std::vector<uint8_t>(out.data(), out.data() + size);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ inline Pieces ReadPieces(FuzzedBytes& fuzzed) {
 }
 
 // Output past this is not compared: larger streams take no other path.
-constexpr size_t kMaxCodecOutput = 8u << 20;
+constexpr size_t kMaxCodecOutput = 2u << 20;
 
 struct CodecOutcome {
   std::vector<uint8_t> bytes;

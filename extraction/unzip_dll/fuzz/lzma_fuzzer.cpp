@@ -2,12 +2,11 @@
 // Layout: input piece size (2 bytes), output piece size (2 bytes), then a
 // .lzma file: properties byte, dictionary size, size (all ones: unknown,
 // the end marker ends the stream; else known, the marker optional).
-#include <lzma.h>
-
 #include <algorithm>
 
 #include "codec_differential.h"
 #include "fuzz_support.h"
+#include "liblzma_run.h"
 #include "lzma_decoder.h"
 
 namespace {
@@ -37,17 +36,7 @@ std::optional<std::vector<uint8_t>> Reference(std::span<const uint8_t> stream,
   lzma_stream decoder = LZMA_STREAM_INIT;
   skip = lzma_raw_decoder(&decoder, filters) != LZMA_OK;
   if (skip) return std::nullopt;
-  std::vector<uint8_t> out(unzip::fuzz::kMaxCodecOutput + 1);
-  decoder.next_in = stream.data();
-  decoder.avail_in = stream.size();
-  decoder.next_out = out.data();
-  decoder.avail_out = out.size();
-  lzma_ret rc = lzma_code(&decoder, LZMA_FINISH);
-  full = decoder.avail_out == 0 && rc != LZMA_STREAM_END;
-  out.resize(decoder.total_out);
-  lzma_end(&decoder);
-  if (rc != LZMA_STREAM_END) return std::nullopt;
-  return out;
+  return unzip::fuzz::RunLiblzma(decoder, stream, full);
 }
 
 }  // namespace

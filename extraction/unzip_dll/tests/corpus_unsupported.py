@@ -16,7 +16,6 @@ import scenario_support as support  # noqa: E402
 
 # Feature of the manifest -> ways the message may name it.
 METHOD_NAMES = {
-    "xz": ["xz"],
     "zstd": ["zstd", "zstandard"],
     "ppmd": ["ppmd"],
     "implode": ["implode", "imploded"],

@@ -3,10 +3,8 @@
 #include <bzlib.h>
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "bzip2_decoder.h"
-#include "decode_all.h"
+#include "codec_expectations.h"
 
 namespace unzip::codecs {
 namespace {
@@ -39,36 +37,27 @@ std::optional<std::vector<uint8_t>> ReferenceDecode(const std::vector<uint8_t>& 
 }
 
 TEST(Bzip2Oracle, DecodesWhatLibbz2Writes) {
-  for (int kind = 0; kind < 3; ++kind) {
-    for (size_t size : {size_t{0}, size_t{1}, size_t{4}, size_t{5000}, size_t{250000}}) {
-      for (int level : {1, 9}) {
-        auto data = testing::SampleData(kind, size, static_cast<uint32_t>(size + kind));
-        auto decoder = MakeBzip2Decoder();
-        auto decoded = testing::DecodeAll(*decoder, Compress(data, level), 8191, 4093);
-        ASSERT_TRUE(decoded.ok()) << kind << " " << size << " " << level;
-        EXPECT_EQ(decoded.bytes, data) << kind << " " << size << " " << level;
-      }
+  testing::ForEachSample([](const std::vector<uint8_t>& data, const std::string& label) {
+    for (int level : {1, 9}) {
+      auto decoder = MakeBzip2Decoder();
+      auto decoded = testing::DecodeAll(*decoder, Compress(data, level), 8191, 4093);
+      ASSERT_TRUE(decoded.ok()) << label << " level " << level;
+      EXPECT_EQ(decoded.bytes, data) << label << " level " << level;
     }
-  }
+  });
 }
 
 TEST(Bzip2Oracle, AgreesOnDamagedStreams) {
-  std::mt19937 random(12);
   auto data = testing::SampleData(0, 3000);
-  auto good = Compress(data, 1);
-  for (int round = 0; round < 300; ++round) {
-    auto stream = good;
-    for (int flips = 1 + round % 3; flips > 0; --flips) {
-      stream[random() % stream.size()] ^= static_cast<uint8_t>(1 << (random() % 8));
-    }
-    auto reference = ReferenceDecode(stream, data.size() * 2);
-    auto decoder = MakeBzip2Decoder();
-    auto ours = testing::DecodeAll(*decoder, stream);
-    ASSERT_EQ(ours.ok(), reference.has_value()) << round;
-    if (reference) {
-      EXPECT_EQ(ours.bytes, *reference) << round;
-    }
-  }
+  testing::ExpectAgreementOnFlips(
+      Compress(data, 1), 300, 0,
+      [](std::span<const uint8_t> stream, size_t in_piece, size_t out_piece) {
+        auto decoder = MakeBzip2Decoder();
+        return testing::DecodeAll(*decoder, stream, in_piece, out_piece);
+      },
+      [&data](const std::vector<uint8_t>& stream) {
+        return ReferenceDecode(stream, data.size() * 2);
+      });
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ Decoded DecodeAll(StreamDecoder& decoder, std::span<const uint8_t> input, size_t
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
+uint32_t SlowCrc32(uint32_t crc, std::span<const uint8_t> bytes) {
+  crc = ~crc;
+  for (uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? 0xedb88320u : 0);
+  }
+  return ~crc;
+}
+
 std::vector<uint8_t> SampleData(int kind, size_t size, uint32_t seed) {
   static constexpr std::string_view kWords[] = {"mise ",    "à ",  "jour ",     "du ",   "Nimbal ",
                                                 "fichier ", "le ", "archive\n", "0123 ", "zz"};

@@ -23,6 +23,9 @@ Decoded DecodeAll(StreamDecoder& decoder, std::span<const uint8_t> input, size_t
 
 std::vector<uint8_t> Bytes(std::string_view text);
 
+// CRC-32 of the ZIP format, bit by bit, continued like zlib's crc32().
+uint32_t SlowCrc32(uint32_t crc, std::span<const uint8_t> bytes);
+
 // Deterministic test data: text-like, runs, and noise, by `kind`.
 std::vector<uint8_t> SampleData(int kind, size_t size, uint32_t seed = 1);
 

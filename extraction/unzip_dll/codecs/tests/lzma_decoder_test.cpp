@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decode_all.h"
+#include "codec_expectations.h"
 #include "stream_table.h"
 
 namespace unzip::codecs {
@@ -13,7 +13,6 @@ namespace {
 
 using testing::DecodeAll;
 using testing::LoadStream;
-using testing::LoadStreams;
 
 constexpr size_t kAloneHeader = 13;
 
@@ -35,17 +34,12 @@ testing::Decoded Decode(std::span<const uint8_t> alone, const LzmaStreamOptions&
 }
 
 TEST(LzmaDecoder, DecodesStreamsInPiecesOfAnySize) {
-  const std::pair<size_t, size_t> pieces[] = {{1 << 16, 1 << 16}, {1, 5}, {4099, 1}, {30, 70000}};
-  for (const auto& stream : LoadStreams("lzma-")) {
-    for (auto [in_piece, out_piece] : pieces) {
-      bool tiny_pieces = in_piece < 100 || out_piece < 100;
-      if (tiny_pieces && stream.expected.size() > 100000) continue;  // slow, not stronger
-      auto decoded = Decode(stream.stream, OptionsOf(stream.stream), in_piece, out_piece);
-      ASSERT_TRUE(decoded.ok()) << stream.name << " " << in_piece << "/" << out_piece;
-      EXPECT_EQ(decoded.bytes, stream.expected) << stream.name;
-      EXPECT_EQ(decoded.consumed, stream.stream.size() - kAloneHeader) << stream.name;
-    }
-  }
+  testing::ExpectStreamsDecode(
+      "lzma-", [](std::span<const uint8_t> alone, size_t in_piece, size_t out_piece) {
+        auto decoded = Decode(alone, OptionsOf(alone), in_piece, out_piece);
+        decoded.consumed += kAloneHeader;  // counted against the whole file
+        return decoded;
+      });
 }
 
 TEST(LzmaDecoder, KnownSizeWithOrWithoutTheMarker) {

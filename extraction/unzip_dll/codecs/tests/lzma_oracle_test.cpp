@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <lzma.h>
 
-#include <random>
-
-#include "decode_all.h"
+#include "codec_expectations.h"
 #include "lzma_decoder.h"
 
 namespace unzip::codecs {
@@ -81,33 +79,27 @@ const Setting kSettings[] = {
 };
 
 TEST(LzmaOracle, DecodesWhatLiblzmaWrites) {
-  for (int kind = 0; kind < 3; ++kind) {
-    for (size_t size : {size_t{0}, size_t{1}, size_t{70000}, size_t{150000}}) {
-      auto data = testing::SampleData(kind, size, static_cast<uint32_t>(size * 3 + kind));
-      for (const Setting& s : kSettings) {
-        auto decoded = Ours(Compress(data, s), s, data.size());
-        ASSERT_TRUE(decoded.ok()) << kind << " " << size << " lc" << s.lc << " m" << s.marker;
-        EXPECT_EQ(decoded.bytes, data) << kind << " " << size << " lc" << s.lc;
-      }
+  testing::ForEachSample([](const std::vector<uint8_t>& data, const std::string& label) {
+    for (const Setting& s : kSettings) {
+      auto decoded = Ours(Compress(data, s), s, data.size());
+      ASSERT_TRUE(decoded.ok()) << label << " lc" << s.lc << " marker " << s.marker;
+      EXPECT_EQ(decoded.bytes, data) << label << " lc" << s.lc;
     }
-  }
+  });
 }
 
 TEST(LzmaOracle, AgreesOnDamagedStreams) {
-  std::mt19937 random(14);
   auto data = testing::SampleData(0, 4000);
   for (const Setting& s : kSettings) {
-    auto good = Compress(data, s);
-    for (int round = 0; round < 100; ++round) {
-      auto stream = good;
-      stream[1 + random() % (stream.size() - 1)] ^= static_cast<uint8_t>(1 << (random() % 8));
-      auto reference = ReferenceDecode(stream, s, data.size());
-      auto ours = Ours(stream, s, data.size());
-      ASSERT_EQ(ours.ok(), reference.has_value()) << round << " lc" << s.lc << " m" << s.marker;
-      if (reference) {
-        EXPECT_EQ(ours.bytes, *reference) << round;
-      }
-    }
+    // The first byte stays: liblzma and we refuse a non-zero one alike.
+    testing::ExpectAgreementOnFlips(
+        Compress(data, s), 100, 1,
+        [&](std::span<const uint8_t> stream, size_t, size_t) {
+          return Ours(stream, s, data.size());
+        },
+        [&](const std::vector<uint8_t>& stream) {
+          return ReferenceDecode(stream, s, data.size());
+        });
   }
 }
 

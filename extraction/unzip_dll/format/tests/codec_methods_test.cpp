@@ -21,6 +21,10 @@ TEST(CodecMethods, FailuresNameTheEntryAndWhatWasRefused) {
       {"lzma_bad_prefix.zip", ErrorKind::kFormat, "Données compressées invalides : text.txt"},
       {"lzma_huge_dictionary.zip", ErrorKind::kUnsupported,
        "Dictionnaire trop grand pour LZMA (512 Mio) : text.txt"},
+      {"xz_cut.zip", ErrorKind::kFormat, "Données compressées tronquées : text.txt"},
+      {"xz_flipped.zip", ErrorKind::kFormat, "Données compressées invalides : text.txt"},
+      {"xz_huge_dictionary.zip", ErrorKind::kUnsupported,
+       "Dictionnaire trop grand pour xz (4096 Mio) : text.txt"},
   };
   for (const Failure& failure : failures) {
     auto archive = ZipArchive::Open(std::filesystem::path(UNZIP_FIXTURES_DIR) / failure.archive);

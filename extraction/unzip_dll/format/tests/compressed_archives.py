@@ -11,6 +11,7 @@ import struct
 import subprocess
 import tempfile
 import zipfile
+import zlib
 
 
 def samples():
@@ -63,6 +64,7 @@ def add_compressed_archives(table, raw_zip):
     z.add(b"text.txt", files["text.txt"], method=12, packed=stream[:len(stream) // 2])
     table.add("bzip2_cut.zip", z.build(), "error")
     add_lzma_archives(table, raw_zip)
+    add_xz_archives(table, raw_zip)
 
 
 def zip_lzma(data, dictionary=None):
@@ -87,4 +89,45 @@ def add_lzma_archives(table, raw_zip):
                          ("lzma_huge_dictionary.zip", zip_lzma(text, 512 << 20))):
         z = raw_zip()
         z.add(b"text.txt", text, method=14, flags=2, packed=packed)
+        table.add(name, z.build(), "error")
+
+
+def xz_with_dictionary(stream, prop):
+    """The stream with its first block's LZMA2 dictionary property replaced
+    (the header CRC-32 made right again)."""
+    size = (stream[12] + 1) * 4
+    header = bytearray(stream[12:12 + size])
+    at = header.index(b"\x21\x01") + 2  # LZMA2, one property byte
+    header[at] = prop
+    header[-4:] = struct.pack("<I", zlib.crc32(header[:-4]))
+    return stream[:12] + bytes(header) + stream[12 + size:]
+
+
+def add_xz_archives(table, raw_zip):
+    files = samples()
+    text, runs = files["text.txt"], files["runs.bin"]
+    x86 = bytes(range(256)) * 4 + b"\xe8\x10\x00\x00\x00\xe9\xf0\xff\xff\xff" * 300 + text[:9000]
+    streams = [
+        ("crc32.txt", text, lzma.compress(text, check=lzma.CHECK_CRC32)),
+        ("crc64.bin", runs, lzma.compress(runs, check=lzma.CHECK_CRC64)),
+        ("sha256.bin", files["noise.bin"], lzma.compress(files["noise.bin"], check=lzma.CHECK_SHA256)),
+        ("none.txt", text[:5000], lzma.compress(text[:5000], check=lzma.CHECK_NONE)),
+        ("empty.txt", b"", lzma.compress(b"")),
+        ("x86.bin", x86, lzma.compress(x86, filters=[{"id": lzma.FILTER_X86},
+                                                      {"id": lzma.FILTER_LZMA2}])),
+        ("delta.bin", runs, lzma.compress(runs, filters=[{"id": lzma.FILTER_DELTA, "dist": 4},
+                                                         {"id": lzma.FILTER_LZMA2}])),
+        ("two-streams.txt", text + runs, lzma.compress(text) + lzma.compress(runs)),
+    ]
+    z = raw_zip()
+    for name, data, stream in streams:
+        z.add(name.encode(), data, method=95, packed=stream)
+    table.add("xz_python.zip", z.build(), "ok", [(n, d) for n, d, _ in streams], "xz")
+    stream = lzma.compress(text, check=lzma.CHECK_CRC64)
+    flipped = bytearray(stream)
+    flipped[len(stream) // 2] ^= 0x20
+    for name, packed in (("xz_flipped.zip", bytes(flipped)), ("xz_cut.zip", stream[:3000]),
+                         ("xz_huge_dictionary.zip", xz_with_dictionary(stream, 40))):
+        z = raw_zip()
+        z.add(b"text.txt", text, method=95, packed=packed)
         table.add(name, z.build(), "error")
