@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,9 @@ Bytes MakeData(size_t size, bool text) {
                                        "=",       "true\n",    "<item>", "</item>\n"};
   Bytes data;
   data.reserve(size);
-  uint32_t state = text ? 1u : 7u;
-  auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
-  };
+  std::mt19937 random(text ? 1 : 7);
   while (data.size() < size) {
-    uint32_t r = next();
+    uint32_t r = static_cast<uint32_t>(random());
     if (text) {
       const char* word = kWords[r % 12];
       data.insert(data.end(), word, word + std::strlen(word));
