@@ -88,10 +88,13 @@ TEST(LzmaDecoder, RefusesDictionariesAbove256MiB) {
   EXPECT_EQ(refused.error().message, "Dictionnaire trop grand pour LZMA (257 Mio)");
   options.dictionary_size = 300u << 20;
   EXPECT_NE(MakeLzmaDecoder(options).error().message.find("(300 Mio)"), std::string::npos);
-  // The largest accepted dictionary, for a stream known to be small.
+  // The largest accepted dictionary, allocated whole (no size known).
+  auto stream = LoadStream("lzma-text");
+  options = OptionsOf(stream.stream);
   options.dictionary_size = 256u << 20;
-  options.size = 10;
-  EXPECT_TRUE(MakeLzmaDecoder(options).ok());
+  auto decoded = Decode(stream.stream, options);
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded.bytes, stream.expected);
 }
 
 }  // namespace

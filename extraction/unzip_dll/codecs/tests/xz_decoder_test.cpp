@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codec_expectations.h"
 #include "sha256.h"
 #include "stream_table.h"
@@ -52,6 +54,31 @@ TEST(XzDecoder, RefusesDamagedStreams) {
   for (size_t size = 0; size < text.size(); size += 1 + size / 3) {
     EXPECT_FALSE(Decode(std::span(text).first(size), 4000, 1 << 16).ok()) << size;
   }
+}
+
+// The stream with its first block's LZMA2 dictionary property replaced and
+// the block header's CRC-32 made right again.
+std::vector<uint8_t> WithDictionary(std::vector<uint8_t> stream, uint8_t property) {
+  size_t start = 12;
+  size_t size = (stream[start] + 1u) * 4;
+  auto lzma2 = std::search_n(stream.begin() + start, stream.begin() + start + size, 1, 0x21);
+  *(lzma2 + 2) = property;  // after the id and the property size
+  uint32_t crc = testing::SlowCrc32(0, std::span(stream).subspan(start, size - 4));
+  for (int i = 0; i < 4; ++i) stream[start + size - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+  return stream;
+}
+
+// 256 MiB is the largest dictionary we accept, on 32-bit builds too; the
+// next size up is refused with the method and the size named.
+TEST(XzDecoder, LargestDictionaryDecodesAndTheNextIsRefused) {
+  auto text = LoadStream("xz-text-crc32");
+  auto largest = Decode(WithDictionary(text.stream, 32), 1 << 16, 1 << 16);
+  ASSERT_TRUE(largest.ok());
+  EXPECT_EQ(largest.bytes, text.expected);
+  auto refused = Decode(WithDictionary(text.stream, 33), 1 << 16, 1 << 16);
+  ASSERT_TRUE(refused.error.has_value());
+  EXPECT_EQ(refused.error->kind, ErrorKind::kUnsupported);
+  EXPECT_EQ(refused.error->message, "Dictionnaire trop grand pour xz (384 Mio)");
 }
 
 }  // namespace
