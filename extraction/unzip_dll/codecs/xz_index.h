@@ -17,7 +17,6 @@ class XzRecordTally {
   bool operator==(const XzRecordTally& other) const {
     return count_ == other.count_ && hash_ == other.hash_;
   }
-  uint64_t count() const { return count_; }
 
  private:
   Crc32Function crc32_;
