@@ -40,7 +40,7 @@ TEST(Bzip2Oracle, DecodesWhatLibbz2Writes) {
   testing::ForEachSample([](const std::vector<uint8_t>& data, const std::string& label) {
     for (int level : {1, 9}) {
       auto decoder = MakeBzip2Decoder();
-      auto decoded = testing::DecodeAll(*decoder, Compress(data, level), 8191, 4093);
+      auto decoded = testing::DecodeInPieces(*decoder, Compress(data, level), 8191, 4093);
       ASSERT_TRUE(decoded.ok()) << label << " level " << level;
       EXPECT_EQ(decoded.bytes, data) << label << " level " << level;
     }
@@ -53,7 +53,7 @@ TEST(Bzip2Oracle, AgreesOnDamagedStreams) {
       Compress(data, 1), 300, 0,
       [](std::span<const uint8_t> stream, size_t in_piece, size_t out_piece) {
         auto decoder = MakeBzip2Decoder();
-        return testing::DecodeAll(*decoder, stream, in_piece, out_piece);
+        return testing::DecodeInPieces(*decoder, stream, in_piece, out_piece);
       },
       [&data](const std::vector<uint8_t>& stream) {
         return ReferenceDecode(stream, data.size() * 2);

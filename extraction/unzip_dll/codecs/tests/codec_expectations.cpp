@@ -11,7 +11,7 @@ namespace unzip::codecs::testing {
 DecodeFunction DecodeWith(std::function<std::unique_ptr<StreamDecoder>()> make) {
   return [make](std::span<const uint8_t> stream, size_t in_piece, size_t out_piece) {
     auto decoder = make();
-    return DecodeAll(*decoder, stream, in_piece, out_piece);
+    return DecodeInPieces(*decoder, stream, in_piece, out_piece);
   };
 }
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "decode_all.h"
+#include "piecewise_decode.h"
 
 namespace unzip::codecs::testing {
 
 // Decodes a stream (its own framing already cut off) with a fresh decoder.
-using DecodeFunction =
-    std::function<Decoded(std::span<const uint8_t> stream, size_t in_piece, size_t out_piece)>;
+using DecodeFunction = std::function<PiecewiseResult(std::span<const uint8_t> stream,
+                                                     size_t in_piece, size_t out_piece)>;
 
 // Decodes with a fresh decoder from `make` each time.
 DecodeFunction DecodeWith(std::function<std::unique_ptr<StreamDecoder>()> make);

@@ -11,7 +11,7 @@
 namespace unzip::codecs {
 namespace {
 
-using testing::DecodeAll;
+using testing::DecodeInPieces;
 using testing::LoadStream;
 
 constexpr size_t kAloneHeader = 13;
@@ -26,11 +26,11 @@ LzmaStreamOptions OptionsOf(std::span<const uint8_t> alone) {
   return options;
 }
 
-testing::Decoded Decode(std::span<const uint8_t> alone, const LzmaStreamOptions& options,
-                        size_t in_piece = 1 << 16, size_t out_piece = 1 << 16) {
+testing::PiecewiseResult Decode(std::span<const uint8_t> alone, const LzmaStreamOptions& options,
+                                size_t in_piece = 1 << 16, size_t out_piece = 1 << 16) {
   auto decoder = MakeLzmaDecoder(options);
   EXPECT_TRUE(decoder.ok());
-  return DecodeAll(**decoder, alone.subspan(kAloneHeader), in_piece, out_piece);
+  return DecodeInPieces(**decoder, alone.subspan(kAloneHeader), in_piece, out_piece);
 }
 
 TEST(LzmaDecoder, DecodesStreamsInPiecesOfAnySize) {

@@ -63,14 +63,14 @@ std::optional<std::vector<uint8_t>> ReferenceDecode(std::span<const uint8_t> str
   return out;
 }
 
-testing::Decoded Ours(std::span<const uint8_t> stream, const Setting& s, uint64_t size) {
+testing::PiecewiseResult Ours(std::span<const uint8_t> stream, const Setting& s, uint64_t size) {
   LzmaStreamOptions options;
   options.properties = {s.lc, s.lp, s.pb};
   options.dictionary_size = s.dictionary;
   options.size = size;
   auto decoder = MakeLzmaDecoder(options);
   EXPECT_TRUE(decoder.ok());
-  return testing::DecodeAll(**decoder, stream, 3001, 2999);
+  return testing::DecodeInPieces(**decoder, stream, 3001, 2999);
 }
 
 const Setting kSettings[] = {

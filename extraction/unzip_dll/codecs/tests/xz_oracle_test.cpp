@@ -55,9 +55,9 @@ std::optional<std::vector<uint8_t>> ReferenceDecode(const std::vector<uint8_t>& 
   return out;
 }
 
-testing::Decoded Ours(std::span<const uint8_t> stream) {
+testing::PiecewiseResult Ours(std::span<const uint8_t> stream) {
   auto decoder = MakeXzDecoder(testing::SlowCrc32);
-  return testing::DecodeAll(*decoder, stream, 5001, 4999);
+  return testing::DecodeInPieces(*decoder, stream, 5001, 4999);
 }
 
 const Setting kSettings[] = {

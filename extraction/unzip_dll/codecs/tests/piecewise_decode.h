@@ -10,7 +10,7 @@
 
 namespace unzip::codecs::testing {
 
-struct Decoded {
+struct PiecewiseResult {
   std::vector<uint8_t> bytes;
   std::optional<Error> error;  // set when decoding failed
   bool truncated = false;      // the input ended before the stream did
@@ -18,8 +18,8 @@ struct Decoded {
   bool ok() const { return !error && !truncated; }
 };
 
-Decoded DecodeAll(StreamDecoder& decoder, std::span<const uint8_t> input, size_t in_piece = 1 << 16,
-                  size_t out_piece = 1 << 16);
+PiecewiseResult DecodeInPieces(StreamDecoder& decoder, std::span<const uint8_t> input,
+                               size_t in_piece = 1 << 16, size_t out_piece = 1 << 16);
 
 std::vector<uint8_t> Bytes(std::string_view text);
 

@@ -1,13 +1,13 @@
-#include "decode_all.h"
+#include "piecewise_decode.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace unzip::codecs::testing {
 
-Decoded DecodeAll(StreamDecoder& decoder, std::span<const uint8_t> input, size_t in_piece,
-                  size_t out_piece) {
-  Decoded result;
+PiecewiseResult DecodeInPieces(StreamDecoder& decoder, std::span<const uint8_t> input,
+                               size_t in_piece, size_t out_piece) {
+  PiecewiseResult result;
   std::vector<uint8_t> out(out_piece);
   for (int idle = 0; idle < 3;) {
     auto pending =
