@@ -8,6 +8,7 @@ packages=(
   libclang-rt-14-dev
   googletest libgtest-dev
   zlib1g-dev libssl-dev libdeflate-dev
+  zstd libzstd-dev
   libbz2-dev liblzma-dev
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   libz-mingw-w64-dev

@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     console->Write(HelpText());
     return 0;
   }
+  if (std::holds_alternative<VersionRequest>(outcome)) {
+    console->Write(VersionText());
+    return 0;
+  }
   if (const auto* error = std::get_if<UsageError>(&outcome)) {
     console->WriteError(L"nimbal-unzip : " + error->message + L"\nEssayez --help.\n");
     return kExitUsage;

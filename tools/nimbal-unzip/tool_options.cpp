@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "nimbal_version.h"
 #include "unzip32.h"
 
 namespace nimbal_unzip {
@@ -112,6 +113,8 @@ ParseOutcome ParseCommandLine(const std::vector<std::wstring>& arguments) {
       options_ended = true;
     } else if (argument == L"--help" || argument == L"-h") {
       return HelpRequest{};
+    } else if (argument == L"--version") {
+      return VersionRequest{};
     } else if (TakesValue(argument)) {
       if (i + 1 >= arguments.size()) return UsageError{L"valeur manquante après " + argument};
       ApplyValued(argument, arguments[++i], options, error);
@@ -144,6 +147,7 @@ std::wstring HelpText() {
          L"  --quiet                n'affiche que les erreurs\n"
          L"  --verbose              une ligne par entrée\n"
          L"  --help                 affiche cette aide\n"
+         L"  --version              affiche la version\n"
          L"\n"
          L"Sans --password-file, le mot de passe est demandé sur le terminal ;\n"
          L"sans terminal, les entrées chiffrées échouent.\n"
@@ -151,5 +155,7 @@ std::wstring HelpText() {
          L"2 = usage incorrect, 3 = bibliothèque introuvable ou inutilisable,\n"
          L"4 = fichier de mot de passe illisible, 5 = erreur interne de l'outil.\n";
 }
+
+std::wstring VersionText() { return L"nimbal-unzip " NIMBAL_VERSION_TEXT L"\n"; }
 
 }  // namespace nimbal_unzip

@@ -30,17 +30,21 @@ struct ToolOptions {
 };
 
 struct HelpRequest {};
+struct VersionRequest {};
 
 struct UsageError {
   std::wstring message;  // French, one line, no line end
 };
 
-using ParseOutcome = std::variant<ToolOptions, HelpRequest, UsageError>;
+using ParseOutcome = std::variant<ToolOptions, HelpRequest, VersionRequest, UsageError>;
 
 // `arguments` excludes the program's own name.
 ParseOutcome ParseCommandLine(const std::vector<std::wstring>& arguments);
 
 // The --help text, UTF-8, lines ending in '\n'.
 std::wstring HelpText();
+
+// The --version line: the project's version, ending in '\n'.
+std::wstring VersionText();
 
 }  // namespace nimbal_unzip

@@ -17,10 +17,12 @@ add_custom_command(OUTPUT ${nimbal_icon}
 
 set(NIMBAL_RC_ICON ${nimbal_icon})
 set(NIMBAL_RC_MANIFEST ${nimbal_manifest})
+nimbal_version_resource(Tarvo_Nimbal_Unzip DESCRIPTION "Mise-à-jour du Nimbal" TYPE APP
+                        OUT NIMBAL_RC_VERSION)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Tarvo_Nimbal_Unzip.rc.in
                ${nimbal_resources_dir}/Tarvo_Nimbal_Unzip.rc @ONLY)
 set_source_files_properties(${nimbal_resources_dir}/Tarvo_Nimbal_Unzip.rc PROPERTIES
-  OBJECT_DEPENDS "${nimbal_icon};${nimbal_manifest}")
+  OBJECT_DEPENDS "${nimbal_icon};${nimbal_manifest};${NIMBAL_RC_VERSION}")
 
 target_sources(Tarvo_Nimbal_Unzip PRIVATE ${nimbal_resources_dir}/Tarvo_Nimbal_Unzip.rc)
 target_include_directories(Tarvo_Nimbal_Unzip PRIVATE ${PROJECT_SOURCE_DIR}/platform/windows)

@@ -86,6 +86,16 @@ Result<std::vector<std::string>> SafeEntryPath(std::string_view name, NameRules 
   return parts;
 }
 
+bool NamesTheRoot(std::string_view name) {
+  if (name.empty() || IsSeparator(name[0])) return false;
+  bool dot = false;
+  for (std::string_view part : SplitComponents(name)) {
+    if (!part.empty() && part != ".") return false;
+    dot = dot || part == ".";
+  }
+  return dot;
+}
+
 bool LinkTargetStaysInside(const std::vector<std::string>& link_components, std::string_view target,
                            const std::function<bool(const std::string&)>& is_link) {
   if (target.empty() || IsSeparator(target[0])) return false;

@@ -23,6 +23,9 @@ NameRules HostNameRules();
 // the entry.
 Result<std::vector<std::string>> SafeEntryPath(std::string_view name, NameRules rules);
 
+// True for "." and "./" (or ".//./"): a name for the destination itself.
+bool NamesTheRoot(std::string_view name);
+
 // True when a link at `link_components` pointing to `target` stays inside
 // the destination (both read relative to it). A ".." after a name climbs
 // back only when `is_link` says that name's path is no link (a link would

@@ -9,6 +9,7 @@
 #include "entry_copy.h"
 #include "file_errors.h"
 #include "planned_paths.h"
+#include "space_needed.h"
 #include "staging_pool.h"
 #include "target_plan.h"
 #include "transaction.h"
@@ -250,9 +251,13 @@ std::vector<std::string> ParentOf(const Target& target) {
   return {target.components.begin(), target.components.end() - 1};
 }
 
-uint64_t BytesOf(const Write& write) {
+void Count(SpaceNeeded& needed, const Write& write, bool add) {
   const ZipEntry& entry = *write.target->entry;
-  return entry.uncompressed_size * (WantsCrlf(*write.run, entry) ? 2 : 1);
+  bool doubled = WantsCrlf(*write.run, entry);
+  if (add)
+    needed.Add(entry.uncompressed_size, doubled);
+  else
+    needed.Remove(entry.uncompressed_size, doubled);
 }
 
 // The plan of the whole run, archive after archive.
@@ -261,7 +266,7 @@ struct RunPlan {
   Planner planner;
   PlannedPaths paths;
   std::vector<Write> writes;
-  uint64_t needed = 0;
+  SpaceNeeded needed;
   std::size_t skipped = 0;
   std::unordered_set<std::string> folders_done;
 };
@@ -287,14 +292,14 @@ Status PlanFile(RunPlan& plan, ArchiveRun& run, const Target& target) {
     // One planned file per final path: the later entry takes it over.
     Write& replaced = plan.writes[*earlier];
     replaced.shadowed = true;
-    plan.needed -= BytesOf(replaced);
+    Count(plan.needed, replaced, false);
     write.index = replaced.index;
   } else {
     write.index = plan.tx.PlanFile(target.relative, *decision == Decision::kReplace);
   }
   plan.paths.SetFile(target.relative, plan.writes.size());
   plan.writes.push_back(write);
-  plan.needed += BytesOf(write);
+  Count(plan.needed, write, true);
   return Status::Ok();
 }
 
@@ -347,13 +352,13 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   Transaction tx(first.fs, first.options.destination);
   if (Status s = tx.Recover(); !s) return s;
   RunPlan plan{
-      tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}, 0, 0,
+      tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}, {}, 0,
       {}};
   for (std::size_t i = 0; i < archives.size(); ++i) {
     if (i + 1 == archives.size()) plan.paths.StopRecording();
     if (Status s = PlanArchive(plan, archives[i].run, (*targets)[i]); !s) return s;
   }
-  if (Status s = CheckFreeSpace(first.fs, tx.root(), plan.needed); !s) return s;
+  if (Status s = CheckFreeSpace(first.fs, tx.root(), plan.needed.bytes()); !s) return s;
   if (Status s = tx.Begin(); !s) return s;
   LinkPaths links{first.fs, tx, PlannedLinks(*targets)};
   if (Status s = StageAll(first.fs, tx, links, plan.writes); !s) return s;

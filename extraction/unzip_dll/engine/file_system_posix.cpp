@@ -13,6 +13,7 @@
 #include "file_errors.h"
 #include "file_system.h"
 #include "page_toucher_posix.h"
+#include "unique_fd_posix.h"
 
 namespace unzip {
 namespace {
@@ -57,15 +58,12 @@ timespec Seconds(int64_t seconds) {
 
 class PosixFile final : public WritableFile {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixFile() override {
-    Unmap();
-    if (fd_ >= 0) ::close(fd_);
-  }
+  PosixFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  ~PosixFile() override { Unmap(); }
 
   Status Write(const uint8_t* data, std::size_t size) override {
     while (size > 0) {
-      ssize_t written = ::write(fd_, data, size);
+      ssize_t written = ::write(fd_.get(), data, size);
       if (written < 0) {
         if (errno == EINTR) continue;
         return PosixError(path_, errno);
@@ -79,26 +77,25 @@ class PosixFile final : public WritableFile {
   Status SetModified(int64_t modified) override {
     Unmap();  // a write through the mapping after this would move the time
     timespec times[2] = {Seconds(modified), Seconds(modified)};
-    return Check(::futimens(fd_, times), path_);
+    return Check(::futimens(fd_.get(), times), path_);
   }
 
-  Status Sync() override { return Check(::fsync(fd_), path_); }
+  Status Sync() override { return Check(::fsync(fd_.get()), path_); }
 
   Status Close() override {
     Unmap();
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return Check(rc, path_);
+    if (!fd_.Close()) return PosixError(path_, errno);
+    return Status::Ok();
   }
 
   Result<std::span<uint8_t>> MapForWriting(uint64_t size) override {
     if (size == 0 || size > SIZE_MAX || !mapped_.empty()) return std::span<uint8_t>();
-    if (int rc = ::posix_fallocate(fd_, 0, static_cast<off_t>(size)); rc != 0) {
+    if (int rc = ::posix_fallocate(fd_.get(), 0, static_cast<off_t>(size)); rc != 0) {
       if (rc == EOPNOTSUPP || rc == EINVAL) return std::span<uint8_t>();
       return PosixError(path_, rc);
     }
-    void* base =
-        ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    void* base = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED,
+                        fd_.get(), 0);
     if (base == MAP_FAILED) return std::span<uint8_t>();
     mapped_ = std::span(static_cast<uint8_t*>(base), static_cast<std::size_t>(size));
     toucher_ = std::make_unique<PageToucher>(mapped_);
@@ -112,7 +109,7 @@ class PosixFile final : public WritableFile {
     mapped_ = {};
   }
 
-  int fd_;
+  UniqueFd fd_;
   std::string path_;
   std::span<uint8_t> mapped_;
   std::unique_ptr<PageToucher> toucher_;
@@ -122,27 +119,22 @@ class PosixFileSystem final : public FileSystem {
  public:
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     // Read too: a shared mapping of the file needs it.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return PosixError(path, errno);
-    return std::unique_ptr<WritableFile>(new PosixFile(fd, path));
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.valid()) return PosixError(path, errno);
+    return std::unique_ptr<WritableFile>(std::make_unique<PosixFile>(std::move(fd), path));
   }
 
   Result<std::string> ReadSmallFile(const std::string& path) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return PosixError(path, errno);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) return PosixError(path, errno);
     std::string text;
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    while ((got = ::read(fd.get(), buffer, sizeof buffer)) != 0) {
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        int saved = errno;
-        ::close(fd);
-        return PosixError(path, saved);
-      }
+      if (got < 0) return PosixError(path, errno);
       text.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
     return text;
   }
 
@@ -198,14 +190,19 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Result<std::vector<std::string>> List(const std::string& path) override {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return PosixError(path, errno);
+    UniqueDir dir(::opendir(path.c_str()));
+    if (!dir.valid()) return PosixError(path, errno);
     std::vector<std::string> names;
-    while (dirent* entry = ::readdir(dir)) {
+    for (;;) {
+      // readdir returns null both at the end and on failure; only errno
+      // tells them apart, and a folder half listed would pass for whole.
+      errno = 0;
+      dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) break;
       std::string name = entry->d_name;
       if (name != "." && name != "..") names.push_back(std::move(name));
     }
-    ::closedir(dir);
+    if (errno != 0) return PosixError(path, errno);
     return names;
   }
 

@@ -5,6 +5,7 @@
 
 #include "file_errors.h"
 #include "file_system.h"
+#include "unique_handle_windows.h"
 
 namespace unzip {
 namespace {
@@ -92,28 +93,10 @@ Status Retrying(const std::string& path, Operation operation) {
   }
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { Close(); }
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  bool Close() {
-    if (!valid()) return true;
-    BOOL closed = CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 class WindowsFile final : public WritableFile {
  public:
-  WindowsFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  WindowsFile(UniqueHandle handle, std::string path)
+      : handle_(std::move(handle)), path_(std::move(path)) {}
 
   Status Write(const uint8_t* data, std::size_t size) override {
     while (size > 0) {
@@ -142,33 +125,37 @@ class WindowsFile final : public WritableFile {
   }
 
  private:
-  Handle handle_;
+  UniqueHandle handle_;
   std::string path_;
 };
 
 class WindowsFileSystem final : public FileSystem {
  public:
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring wide = LongPath(path);
+    UniqueHandle file;
     Status opened = Retrying(path, [&] {
-      handle = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      return handle != INVALID_HANDLE_VALUE;
+      file.reset(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+      return file.valid();
     });
     if (!opened) return opened.error();
-    return std::unique_ptr<WritableFile>(new WindowsFile(handle, path));
+    return std::unique_ptr<WritableFile>(std::make_unique<WindowsFile>(std::move(file), path));
   }
 
   Result<std::string> ReadSmallFile(const std::string& path) override {
-    Handle file(CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    UniqueHandle file(CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) return LastError(path).error();
     std::string text;
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+        return LastError(path).error();
+      if (got == 0) return text;
       text.append(buffer, got);
-    return text;
+    }
   }
 
   Status Rename(const std::string& from, const std::string& to) override {
@@ -239,14 +226,15 @@ class WindowsFileSystem final : public FileSystem {
     WIN32_FIND_DATAW data;
     std::wstring pattern = LongPath(path);
     if (pattern.back() != L'\\') pattern.push_back(L'\\');
-    HANDLE find = FindFirstFileW((pattern + L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return LastError(path).error();
+    UniqueFindHandle find(FindFirstFileW((pattern + L"*").c_str(), &data));
+    if (!find.valid()) return LastError(path).error();
     std::vector<std::string> names;
     do {
       std::string name = Narrow(data.cFileName);
       if (name != "." && name != "..") names.push_back(std::move(name));
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
+    // Any other end is a folder half listed, which must not pass for whole.
+    if (DWORD code = GetLastError(); code != ERROR_NO_MORE_FILES) return WindowsError(path, code);
     return names;
   }
 

@@ -1,21 +1,9 @@
 #include "journal.h"
 
-#include <sstream>
+#include <unordered_set>
 
 namespace unzip {
 namespace {
-
-constexpr std::string_view kHeader = "nimbal-unzip journal 1";
-constexpr std::string_view kPhases[] = {"staging", "committing", "committed"};
-
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  for (std::size_t tab; (tab = line.find('\t', start)) != std::string_view::npos; start = tab + 1)
-    fields.push_back(line.substr(start, tab - start));
-  fields.push_back(line.substr(start));
-  return fields;
-}
 
 bool Exists(FileSystem& fs, const std::string& path) {
   Result<FileInfo> info = fs.Stat(path);
@@ -78,6 +66,66 @@ Status FinishFile(FileSystem& fs, const std::string& root, const PlannedFile& fi
   return Status::Ok();
 }
 
+// Larger than any journal of a real archive's plan; beyond, not ours.
+constexpr uint64_t kMostJournalBytes = uint64_t{256} << 20;
+
+Error Untrusted(const std::string& path, const std::string& why) {
+  return Error{ErrorKind::kFormat,
+               "Journal d'extraction non fiable (" + why + "), rien n'a été modifié : " + path};
+}
+
+void AddPath(std::vector<std::string>& paths, const std::string& path) {
+  if (!path.empty()) paths.push_back(path);
+}
+
+// Every path recovery may touch.
+std::vector<std::string> PathsOf(const Plan& plan) {
+  std::vector<std::string> paths = plan.folders;
+  paths.insert(paths.end(), plan.leftovers.begin(), plan.leftovers.end());
+  for (const PlannedTree& tree : plan.trees) {
+    AddPath(paths, tree.final_path);
+    AddPath(paths, tree.temp_path);
+  }
+  for (const PlannedFile& file : plan.files) {
+    AddPath(paths, file.final_path);
+    AddPath(paths, file.temp_path);
+    AddPath(paths, file.backup_path);
+  }
+  return paths;
+}
+
+// The folders on the way to each path must be real folders (or missing,
+// then nothing lies beyond): a link there would lead recovery elsewhere.
+Result<std::string> FirstDetour(FileSystem& fs, const std::string& root, const Plan& plan) {
+  std::unordered_set<std::string> checked;
+  for (const std::string& path : PathsOf(plan)) {
+    for (std::size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      std::string folder = path.substr(0, slash);
+      if (!checked.insert(folder).second) continue;
+      Result<FileInfo> info = fs.Stat(JoinPath(root, folder));
+      if (!info) return info.error();
+      if (info->kind == FileKind::kMissing) break;
+      if (info->kind != FileKind::kDirectory) return folder;
+    }
+  }
+  return std::string();
+}
+
+Result<Plan> ReadJournal(FileSystem& fs, const std::string& root, const std::string& path,
+                         const FileInfo& info) {
+  if (info.kind != FileKind::kFile) return Untrusted(path, "pas un fichier");
+  if (info.size > kMostJournalBytes) return Untrusted(path, "trop grand");
+  Result<std::string> text = fs.ReadSmallFile(path);
+  if (!text) return text.error();
+  Result<Plan> plan = DecodePlan(*text);
+  if (!plan) return Untrusted(path, plan.error().message);
+  Result<std::string> detour = FirstDetour(fs, root, *plan);
+  if (!detour) return detour.error();
+  if (!detour->empty()) return Untrusted(path, "passe par " + *detour);
+  return plan;
+}
+
 }  // namespace
 
 std::string JoinPath(std::string_view root, std::string_view relative) {
@@ -88,57 +136,9 @@ std::string JoinPath(std::string_view root, std::string_view relative) {
   return path;
 }
 
-std::string EncodePlan(const Plan& plan) {
-  std::ostringstream out;
-  out << kHeader << '\n' << "phase\t" << kPhases[static_cast<int>(plan.phase)] << '\n';
-  for (const std::string& folder : plan.folders) out << "D\t" << folder << '\n';
-  for (const std::string& leftover : plan.leftovers) out << "L\t" << leftover << '\n';
-  for (const PlannedTree& t : plan.trees)
-    out << "T\t" << t.final_path << '\t' << t.temp_path << '\n';
-  for (const PlannedFile& f : plan.files)
-    if (!f.in_tree)
-      out << "F\t" << (f.replaces ? 1 : 0) << '\t' << f.final_path << '\t' << f.temp_path << '\t'
-          << f.backup_path << '\n';
-  out << "end\n";
-  return out.str();
-}
-
-std::optional<Plan> DecodePlan(std::string_view text) {
-  Plan plan;
-  bool header = false, phase = false, end = false;
-  while (!text.empty() && !end) {
-    std::size_t newline = text.find('\n');
-    if (newline == std::string_view::npos) return std::nullopt;
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline + 1);
-    std::vector<std::string_view> f = SplitTabs(line);
-    if (!header) {
-      header = line == kHeader;
-      if (!header) return std::nullopt;
-    } else if (f[0] == "phase" && f.size() == 2) {
-      for (int i = 0; i < 3; ++i)
-        if (f[1] == kPhases[i]) plan.phase = static_cast<JournalPhase>(i), phase = true;
-    } else if (f[0] == "D" && f.size() == 2) {
-      plan.folders.emplace_back(f[1]);
-    } else if (f[0] == "T" && f.size() == 3) {
-      plan.trees.push_back({std::string(f[1]), std::string(f[2])});
-    } else if (f[0] == "L" && f.size() == 2) {
-      plan.leftovers.emplace_back(f[1]);
-    } else if (f[0] == "F" && f.size() == 5) {
-      plan.files.push_back({std::string(f[2]), std::string(f[3]), std::string(f[4]), f[1] == "1"});
-    } else if (line == "end") {
-      end = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!phase || !end) return std::nullopt;
-  return plan;
-}
-
 Status WriteJournal(FileSystem& fs, const std::string& root, const Plan& plan) {
   std::string path = JoinPath(root, kJournalName);
-  std::string fresh = path + ".new";
+  std::string fresh = JoinPath(root, kFreshJournalName);
   if (Status s = RemoveIfPresent(fs, fresh); !s) return s;
   Result<std::unique_ptr<WritableFile>> file = fs.CreateNew(fresh);
   if (!file) return file.error();
@@ -172,7 +172,7 @@ Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root,
   for (const std::string& leftover : plan.leftovers)
     if (!RemoveOrArrange(fs, JoinPath(root, leftover))) rest.leftovers.push_back(leftover);
   if (!first) return first.error();
-  keep(RemoveIfPresent(fs, JoinPath(root, std::string(kJournalName) + ".new")));
+  keep(RemoveIfPresent(fs, JoinPath(root, kFreshJournalName)));
   if (rest.leftovers.empty()) {
     keep(RemoveIfPresent(fs, JoinPath(root, kJournalName)));
   } else {
@@ -188,14 +188,14 @@ Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root,
 
 Result<std::vector<std::string>> RecoverDestination(FileSystem& fs, const std::string& root) {
   std::string path = JoinPath(root, kJournalName);
-  if (!Exists(fs, path)) {
-    if (Status s = RemoveIfPresent(fs, path + ".new"); !s) return s.error();
+  Result<FileInfo> info = fs.Stat(path);
+  if (!info) return info.error();
+  if (info->kind == FileKind::kMissing) {
+    if (Status s = RemoveIfPresent(fs, JoinPath(root, kFreshJournalName)); !s) return s.error();
     return std::vector<std::string>{};
   }
-  Result<std::string> text = fs.ReadSmallFile(path);
-  if (!text) return text.error();
-  std::optional<Plan> plan = DecodePlan(*text);
-  if (!plan) return Error{ErrorKind::kWrite, "Journal d'extraction illisible : " + path};
+  Result<Plan> plan = ReadJournal(fs, root, path, *info);
+  if (!plan) return plan.error();
   return Unwind(fs, root, *plan);
 }
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_name_safety.h"
 #include "error.h"
 #include "file_system.h"
+#include "journal_names.h"
 
 namespace unzip {
-
-inline constexpr std::string_view kJournalName = ".nimbal-unzip.journal";
 
 enum class JournalPhase { kStaging, kCommitting, kCommitted };
 
@@ -45,7 +45,11 @@ struct Plan {
 };
 
 std::string EncodePlan(const Plan& plan);
-std::optional<Plan> DecodePlan(std::string_view text);
+// Only what EncodePlan could have written for a destination: relative
+// paths that pass the entry name rules, our staged names beside their
+// final ones, nothing twice, the whole text. Else a kFormat error saying
+// what is wrong.
+Result<Plan> DecodePlan(std::string_view text, NameRules rules = HostNameRules());
 
 std::string JoinPath(std::string_view root, std::string_view relative);
 
@@ -60,7 +64,9 @@ Status WriteJournal(FileSystem& fs, const std::string& root, const Plan& plan);
 Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root, const Plan& plan);
 
 // Finishes what a killed run left in `root` (nothing when no journal is
-// there); returns the leftovers a new plan must carry on.
+// there); returns the leftovers a new plan must carry on. A journal that
+// is not believable (see DecodePlan), or whose paths pass through a link
+// or a file, is left as it is and nothing is touched: a kFormat error.
 Result<std::vector<std::string>> RecoverDestination(FileSystem& fs, const std::string& root);
 
 }  // namespace unzip

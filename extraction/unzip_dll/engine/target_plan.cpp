@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "journal_names.h"
 #include "name_pattern.h"
 
 namespace unzip {
@@ -57,6 +58,12 @@ class Occupancy {
   std::unordered_map<std::string, Slot> taken_;
 };
 
+// "./" as bsdtar writes it: the destination, which stands already.
+bool NamesTheDestination(const ZipEntry& entry) {
+  return NamesTheRoot(entry.name) && !entry.is_symlink &&
+         (IsFolderEntry(entry) || entry.uncompressed_size == 0);
+}
+
 Result<Target> MakeTarget(const ZipEntry& entry, const TargetRules& rules) {
   std::string_view name = entry.name;
   std::string underscored;
@@ -70,6 +77,8 @@ Result<Target> MakeTarget(const ZipEntry& entry, const TargetRules& rules) {
   Target target{&entry, IsFolderEntry(entry), std::move(*parts), {}};
   if (!rules.honor_directories)
     target.components.erase(target.components.begin(), target.components.end() - 1);
+  if (TakesReservedName(target.components, rules.case_insensitive))
+    return Refuse("nom réservé", entry.name);
   for (const std::string& part : target.components) {
     if (!target.relative.empty()) target.relative += '/';
     target.relative += part;
@@ -116,6 +125,7 @@ Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entr
   Occupancy occupancy(rules.case_insensitive);
   for (const ZipEntry* entry : entries) {
     if (IsFolderEntry(*entry) && !rules.honor_directories) continue;
+    if (NamesTheDestination(*entry)) continue;
     Result<Target> target = MakeTarget(*entry, rules);
     if (!target) return target.error();
     if (Status s = occupancy.Claim(target->relative, KindOf(*entry), entry->name); !s)

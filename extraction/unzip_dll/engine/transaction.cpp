@@ -1,8 +1,5 @@
 #include "transaction.h"
 
-#include <cstdio>
-#include <random>
-
 #include "file_errors.h"
 
 namespace unzip {
@@ -15,13 +12,6 @@ std::string Parent(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string RandomToken() {
-  std::random_device device;
-  char text[16];
-  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(device()));
-  return text;
-}
-
 Error InTheWay(const std::string& path, FileKind kind) {
   if (kind == FileKind::kLink)
     return {ErrorKind::kUnsafeEntry, "Lien refusé dans la destination : " + path};
@@ -31,10 +21,17 @@ Error InTheWay(const std::string& path, FileKind kind) {
 }  // namespace
 
 Transaction::Transaction(FileSystem& fs, std::string root)
-    : fs_(fs), root_(std::move(root)), token_(RandomToken()) {}
+    : fs_(fs), root_(std::move(root)), token_(NewStagingToken()) {}
 
+// Never throws: it runs while an error, out of memory included, unwinds
+// through the host program. What it could not undo, the journal keeps for
+// the next run.
 Transaction::~Transaction() {
-  if (begun_ && !done_) Rollback();
+  if (!begun_ || done_) return;
+  try {
+    Rollback();
+  } catch (...) {
+  }
 }
 
 Status Transaction::Recover() {
@@ -72,7 +69,7 @@ void Transaction::PlanNewFolder(const std::string& relative, const std::string& 
   auto staged_parent = staged_folders_.find(parent);
   std::string staged;
   if (staged_parent == staged_folders_.end()) {
-    staged = TempName(relative, plan_.trees.size(), ".dir");
+    staged = TempName(relative, plan_.trees.size(), StagingKind::kTree);
     plan_.trees.push_back({relative, staged});
   } else {
     staged = staged_parent->second + "/" + name;
@@ -88,9 +85,9 @@ Result<FileInfo> Transaction::Inspect(const std::string& relative) {
 }
 
 std::string Transaction::TempName(const std::string& relative, std::size_t index,
-                                  const char* suffix) const {
+                                  StagingKind kind) const {
   std::string folder = Parent(relative);
-  std::string name = ".nzu" + token_ + "-" + std::to_string(index) + suffix;
+  std::string name = MakeStagingName(token_, index, kind);
   return folder.empty() ? name : folder + "/" + name;
 }
 
@@ -102,8 +99,8 @@ std::size_t Transaction::PlanFile(const std::string& relative, bool replaces) {
     plan_.files.push_back({relative, staged->second + relative.substr(slash), "", false, true});
     return index;
   }
-  plan_.files.push_back(
-      {relative, TempName(relative, index, ".tmp"), TempName(relative, index, ".old"), replaces});
+  plan_.files.push_back({relative, TempName(relative, index, StagingKind::kTemp),
+                         TempName(relative, index, StagingKind::kBackup), replaces});
   return index;
 }
 

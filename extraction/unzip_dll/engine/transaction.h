@@ -24,7 +24,7 @@ class Transaction {
   Transaction(FileSystem& fs, std::string root);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
-  ~Transaction();  // rolls back unless committed
+  ~Transaction();  // rolls back unless committed; never throws
 
   // Finishes what a killed run left in the destination. Comes before any
   // planning: that run's files and folders may still be there, and what
@@ -53,7 +53,7 @@ class Transaction {
   Status MakeRoot();
   void PlanNewFolder(const std::string& relative, const std::string& parent,
                      const std::string& name);
-  std::string TempName(const std::string& relative, std::size_t index, const char* suffix) const;
+  std::string TempName(const std::string& relative, std::size_t index, StagingKind kind) const;
 
   FileSystem& fs_;
   std::string root_;

@@ -36,11 +36,11 @@ class InputFile {
   // kArchiveMissing when the file cannot be opened.
   static Result<InputFile> Open(const std::filesystem::path& path);
 
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(InputFile&& other) noexcept = default;
+  InputFile& operator=(InputFile&& other) noexcept = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
-  ~InputFile();
+  ~InputFile() = default;
 
   uint64_t size() const { return size_; }
   const std::filesystem::path& path() const { return path_; }
@@ -55,14 +55,18 @@ class InputFile {
   std::unique_ptr<Mapping> Map(uint64_t offset, uint64_t length) const;
 
  private:
-  using NativeHandle = intptr_t;  // a file descriptor or a HANDLE
-  static constexpr NativeHandle kInvalid = -1;
+  // The open file in the platform's own owner (a UniqueFd, a UniqueHandle),
+  // defined beside the calls that use it so that they stay out of here.
+  struct Native;
+  struct NativeDeleter {
+    void operator()(Native* native) const noexcept;
+  };
+  using NativePtr = std::unique_ptr<Native, NativeDeleter>;
 
-  InputFile(NativeHandle handle, uint64_t size, std::filesystem::path path)
-      : handle_(handle), size_(size), path_(std::move(path)) {}
-  void Close();
+  InputFile(NativePtr file, uint64_t size, std::filesystem::path path)
+      : file_(std::move(file)), size_(size), path_(std::move(path)) {}
 
-  NativeHandle handle_ = kInvalid;
+  NativePtr file_;
   uint64_t size_ = 0;
   std::filesystem::path path_;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "input_file.h"
+#include "unique_handle_windows.h"
 
 namespace unzip {
 namespace {
@@ -22,34 +23,48 @@ std::string Reason(DWORD code) {
   }
 }
 
-Error WindowsError(ErrorKind kind, const char* what, const std::filesystem::path& path,
-                   DWORD code) {
-  return Error{kind, std::string(what) + " " + PathText(path) + " : " + Reason(code)};
+Error ArchiveError(ErrorKind kind, const char* what, const std::filesystem::path& path,
+                   const std::string& reason) {
+  return Error{kind, std::string(what) + " " + PathText(path) + " : " + reason};
 }
 
-HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+Error WindowsError(ErrorKind kind, const char* what, const std::filesystem::path& path,
+                   DWORD code) {
+  return ArchiveError(kind, what, path, Reason(code));
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Windows refuses a folder opened as a file with "access denied"; the user
+// is better told what the path names.
+Error OpenFailure(const std::filesystem::path& path, DWORD code) {
+  bool folder = code == ERROR_ACCESS_DENIED && IsFolder(path);
+  return ArchiveError(ErrorKind::kArchiveMissing, "Impossible d'ouvrir l'archive", path,
+                      folder ? "c'est un dossier" : Reason(code));
+}
 
 }  // namespace
 
+struct InputFile::Native {
+  UniqueHandle handle;
+};
+
+void InputFile::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
+
 Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
-  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
-    return WindowsError(ErrorKind::kArchiveMissing, "Impossible d'ouvrir l'archive", path,
+  UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.valid()) return OpenFailure(path, GetLastError());
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle.get(), &size)) {
+    return WindowsError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path,
                         GetLastError());
   }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handle, &size)) {
-    DWORD code = GetLastError();
-    CloseHandle(handle);
-    return WindowsError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path, code);
-  }
-  return InputFile(reinterpret_cast<intptr_t>(handle), static_cast<uint64_t>(size.QuadPart), path);
-}
-
-void InputFile::Close() {
-  if (handle_ != kInvalid && handle_ != 0) CloseHandle(AsHandle(handle_));
-  handle_ = kInvalid;
+  NativePtr native(new Native{std::move(handle)});
+  return InputFile(std::move(native), static_cast<uint64_t>(size.QuadPart), path);
 }
 
 Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
@@ -61,7 +76,7 @@ Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
     where.OffsetHigh = static_cast<DWORD>(at >> 32);
     DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(AsHandle(handle_), out.data() + done, want, &got, &where)) {
+    if (!ReadFile(file_->handle.get(), out.data() + done, want, &got, &where)) {
       DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) break;
       return WindowsError(ErrorKind::kArchiveMissing, "Erreur de lecture de l'archive", path_,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <vector>
 
 #include "byte_reader.h"
 #include "format_error.h"
@@ -27,31 +29,35 @@ struct LocalHeader {
 // planning.
 class HeaderWindow {
  public:
-  explicit HeaderWindow(const InputFile& file) : file_(file) {}
+  explicit HeaderWindow(const InputFile& file) : file_(file), buffer_(kWindowSize) {}
 
-  // The fixed part of the header at `offset`; empty past the file's end.
-  std::span<const uint8_t> At(uint64_t offset) {
+  // `length` bytes at `offset`; empty past the file's end.
+  std::span<const uint8_t> At(uint64_t offset, size_t length) {
     // No sum here: an offset near 2^64 would wrap into the window.
-    bool inside = offset >= start_ && offset - start_ <= filled_ &&
-                  filled_ - (offset - start_) >= kLocalHeaderLength;
+    bool inside =
+        offset >= start_ && offset - start_ <= filled_ && filled_ - (offset - start_) >= length;
     if (!inside) {
+      // A name longer than the window gets a window of its own size.
+      if (length > buffer_.size()) buffer_.resize(length);
       Result<size_t> got = offset <= file_.size() ? file_.ReadAt(offset, buffer_) : 0;
       start_ = offset;
       filled_ = got ? *got : 0;
-      if (filled_ < kLocalHeaderLength) return {};
+      if (filled_ < length) return {};
     }
-    return std::span<const uint8_t>(buffer_).subspan(offset - start_, kLocalHeaderLength);
+    return std::span<const uint8_t>(buffer_).subspan(offset - start_, length);
   }
 
  private:
+  static constexpr size_t kWindowSize = 16384;
+
   const InputFile& file_;
-  std::array<uint8_t, 16384> buffer_;
+  std::vector<uint8_t> buffer_;
   uint64_t start_ = 0;
   size_t filled_ = 0;
 };
 
 Result<LocalHeader> ReadLocalHeader(HeaderWindow& window, const ZipEntry& entry) {
-  std::span<const uint8_t> bytes = window.At(entry.local_header_offset);
+  std::span<const uint8_t> bytes = window.At(entry.local_header_offset, kLocalHeaderLength);
   if (bytes.empty()) return DamagedEntry(entry.name, "en-tête local hors de l'archive");
   ByteReader header(bytes);
   if (header.U32() != kLocalHeaderSignature) {
@@ -68,6 +74,14 @@ Result<LocalHeader> ReadLocalHeader(HeaderWindow& window, const ZipEntry& entry)
   uint16_t name_length = header.U16();
   uint16_t extra_length = header.U16();
   local.length = kLocalHeaderLength + name_length + extra_length;
+  // One archive, one meaning: a tool that reads local headers must see
+  // the names the directory gives, byte for byte.
+  std::span<const uint8_t> named =
+      window.At(entry.local_header_offset, kLocalHeaderLength + name_length);
+  if (named.empty()) return DamagedEntry(entry.name, "en-tête local hors de l'archive");
+  std::string_view name(reinterpret_cast<const char*>(named.data()) + kLocalHeaderLength,
+                        name_length);
+  if (name != entry.raw_name) return DamagedEntry(entry.name, "nom de l'en-tête local différent");
   return local;
 }
 

@@ -7,6 +7,7 @@
 #include "xz_method.h"
 #include "zip_archive.h"
 #include "zip_records.h"
+#include "zstd_method.h"
 
 namespace unzip {
 namespace {
@@ -32,8 +33,8 @@ constexpr Method kMethods[] = {
     {kMethodLzma, "LZMA", "LZMA", MakeLzmaSource},
     {kMethodIbmTerse, "Terse", "IBM TERSE", nullptr},
     {kMethodLz77, "LZ77", "IBM LZ77", nullptr},
-    {kMethodZstdOld, "Zstd", "zstd", nullptr},
-    {kMethodZstd, "Zstd", "zstd", nullptr},
+    {kMethodZstdOld, "Zstd", "zstd", MakeZstdDecompressor},
+    {kMethodZstd, "Zstd", "zstd", MakeZstdDecompressor},
     {kMethodMp3, "MP3", "MP3", nullptr},
     {kMethodXz, "XZ", "xz", MakeXzSource},
     {kMethodJpeg, "JPEG", "JPEG", nullptr},

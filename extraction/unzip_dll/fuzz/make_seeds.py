@@ -167,12 +167,42 @@ def names_seeds():
         yield bytes(body)
 
 
+def zstd_seeds():
+    """A piece-size byte, then frames of the zstd tool: small windows, every block type."""
+    text = b"".join(f"{i} {i * i % 613} zstd seed\n".encode() for i in range(3000))
+    runs = b"\0" * 5000 + bytes(range(256)) * 8 + b"z" * 3000
+    options = (["-1"], ["-19"], ["-3", "--no-check"], ["-5", "--zstd=wlog=10"])
+    for data in (b"", b"x", text[:700], text, runs):
+        for index, option in enumerate(options):
+            frame = subprocess.run(["zstd", "-q", "-c", *option], input=data,
+                                   stdout=subprocess.PIPE, check=True).stdout
+            yield bytes([(0x00, 0x85, 0xc3, 0x4f)[index]]) + frame
+
+
 def corpus_archives(corpus):
     if corpus is None or not corpus.is_dir():
         return
     for path in sorted(corpus.rglob("*")):
         if path.suffix in (".zip", ".zipx", ".notzip") and path.stat().st_size <= MAX_SEED:
             yield path.relative_to(corpus).as_posix().replace("/", "-"), path.read_bytes()
+
+
+def journal_seeds():
+    """Journals as the library writes them, for the destination the target
+    lays out, and a few it must refuse."""
+    head = "nimbal-unzip journal 1\nphase\t{}\n"
+    bodies = [
+        "T\tnew\t.nzu0badcafe-0.dir\nF\t1\told.txt\t.nzu0badcafe-0.tmp\t.nzu0badcafe-0.old\n",
+        "D\tsub\nF\t0\tsub/x.txt\tsub/.nzu0badcafe-2.tmp\tsub/.nzu0badcafe-2.old\n"
+        "T\tsub/n\tsub/.nzu0badcafe-1.dir\n",
+        "L\t.nzu0badcafe-0.old\nL\tsub/.nzu12345678-4.old\n",
+        "T\tlnk/n\tlnk/.nzu0badcafe-0.dir\nF\t0\tlnk/a\tlnk/.nzu0badcafe-3.tmp\t"
+        "lnk/.nzu0badcafe-3.old\n",
+        "T\t../victim\tx\n",
+    ]
+    for phase in ("staging", "committing", "committed"):
+        for body in bodies:
+            yield (head.format(phase) + body + "end\n").encode()
 
 
 def main():
@@ -193,9 +223,13 @@ def main():
         write(out / "decoder", f"seed-{index:03}", seed)
     for index, seed in enumerate(names_seeds()):
         write(out / "names", f"seed-{index:03}", seed)
+    for index, seed in enumerate(journal_seeds()):
+        write(out / "journal", f"seed-{index:03}", seed)
+    for index, seed in enumerate(zstd_seeds()):
+        write(out / "zstd", f"seed-{index:03}", seed)
     for index, (target, seed) in enumerate(codec_seeds(sys.argv[3:])):
         write(out / target, f"seed-{index:03}", seed)
-    for target in ("archive", "extract", "decoder", "names"):
+    for target in ("archive", "extract", "decoder", "names", "journal", "zstd"):
         print(f"{target}: {len(os.listdir(out / target))} seeds")
 
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,20 @@ TEST(ParseCommandLine, DoubleDashEndsOptions) {
 TEST(ParseCommandLine, HelpWinsOverEverything) {
   EXPECT_TRUE(std::holds_alternative<HelpRequest>(ParseCommandLine({L"a.zip", L"--help"})));
   EXPECT_TRUE(std::holds_alternative<HelpRequest>(ParseCommandLine({L"-h"})));
+}
+
+TEST(ParseCommandLine, VersionNeedsNoArchive) {
+  EXPECT_TRUE(std::holds_alternative<VersionRequest>(ParseCommandLine({L"--version"})));
+  EXPECT_TRUE(std::holds_alternative<VersionRequest>(
+      ParseCommandLine({L"a.zip", L"--list", L"--version"})));
+  // After "--" it is an archive's name.
+  EXPECT_EQ(Parsed({L"--list", L"--", L"--version"}).archive, L"--version");
+}
+
+TEST(VersionText, IsOneLineWithThreeNumbers) {
+  const std::wstring text = VersionText();
+  EXPECT_TRUE(std::regex_match(text, std::wregex(LR"(nimbal-unzip \d+\.\d+\.\d+\n)")))
+      << std::string(text.begin(), text.end());
 }
 
 TEST(ParseCommandLine, RefusesBadCommandLines) {

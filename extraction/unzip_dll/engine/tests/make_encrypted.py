@@ -6,6 +6,23 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
+
+# The wrong answers the tests give: ZipCrypto checks a password by one byte
+# of a random header, so one archive in 256 lets a wrong one through it.
+WRONG_PASSWORDS = ("nope", "a", "b", "c")
+
+
+def wrong_passwords_refused(target):
+    with zipfile.ZipFile(target) as archive:
+        for info in archive.infolist():
+            for password in WRONG_PASSWORDS:
+                try:
+                    archive.open(info, pwd=password.encode()).close()
+                except RuntimeError:
+                    continue
+                return False
+    return True
 
 
 def main(out_dir):
@@ -16,10 +33,14 @@ def main(out_dir):
                 f.write(data)
         for archive, method in (("zipcrypto.zip", "ZipCrypto"), ("aes256.zip", "AES256")):
             target = os.path.join(out_dir, archive)
-            if os.path.exists(target):
-                os.remove(target)
-            subprocess.run(["7z", "a", "-tzip", "-bd", "-bso0", "-pSesame-42", "-mem=" + method,
-                            target, "one.txt", "two.txt"], cwd=work, check=True)
+            while True:
+                if os.path.exists(target):
+                    os.remove(target)
+                subprocess.run(["7z", "a", "-tzip", "-bd", "-bso0", "-pSesame-42",
+                                "-mem=" + method, target, "one.txt", "two.txt"], cwd=work,
+                               check=True)
+                if method != "ZipCrypto" or wrong_passwords_refused(target):
+                    break
         # Another password, for a run over several archives.
         with open(os.path.join(work, "three.txt"), "wb") as f:
             f.write(b"third secret\n")

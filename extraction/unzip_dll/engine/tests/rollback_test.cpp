@@ -78,25 +78,26 @@ struct KilledRun {
 void LeaveKilledRun(const std::filesystem::path& dest, const KilledRun& run) {
   Plan plan;
   plan.phase = run.phase;
-  plan.files = {{"a.txt", ".nzu1-0.tmp", ".nzu1-0.old", true},
-                {"c.txt", ".nzu1-2.tmp", ".nzu1-2.old", false}};
-  WriteFile(dest / ".nzu1-0.tmp", "new a");
-  WriteFile(dest / ".nzu1-2.tmp", "new c");
-  std::filesystem::path b_staged = dest / ".nzu1-0.dir/b.txt";
+  plan.files = {{"a.txt", ".nzu0000cafe-0.tmp", ".nzu0000cafe-0.old", true},
+                {"c.txt", ".nzu0000cafe-2.tmp", ".nzu0000cafe-2.old", false}};
+  WriteFile(dest / ".nzu0000cafe-0.tmp", "new a");
+  WriteFile(dest / ".nzu0000cafe-2.tmp", "new c");
+  std::filesystem::path b_staged = dest / ".nzu0000cafe-0.dir/b.txt";
   if (run.staged_tree) {
-    plan.trees = {{"sub", ".nzu1-0.dir"}};
+    plan.trees = {{"sub", ".nzu0000cafe-0.dir"}};
   } else {
     plan.folders = {"sub"};
-    plan.files.push_back({"sub/b.txt", "sub/.nzu1-1.tmp", "sub/.nzu1-1.old", false});
-    b_staged = dest / "sub/.nzu1-1.tmp";
+    plan.files.push_back({"sub/b.txt", "sub/.nzu0000cafe-1.tmp", "sub/.nzu0000cafe-1.old", false});
+    b_staged = dest / "sub/.nzu0000cafe-1.tmp";
   }
   WriteFile(b_staged, "new b");
-  if (run.at != Killed::kStaged) std::filesystem::rename(dest / "a.txt", dest / ".nzu1-0.old");
+  if (run.at != Killed::kStaged)
+    std::filesystem::rename(dest / "a.txt", dest / ".nzu0000cafe-0.old");
   if (run.at == Killed::kAllRenamed) {
-    std::filesystem::rename(dest / ".nzu1-0.tmp", dest / "a.txt");
-    std::filesystem::rename(dest / ".nzu1-2.tmp", dest / "c.txt");
+    std::filesystem::rename(dest / ".nzu0000cafe-0.tmp", dest / "a.txt");
+    std::filesystem::rename(dest / ".nzu0000cafe-2.tmp", dest / "c.txt");
     if (run.staged_tree)
-      std::filesystem::rename(dest / ".nzu1-0.dir", dest / "sub");
+      std::filesystem::rename(dest / ".nzu0000cafe-0.dir", dest / "sub");
     else
       std::filesystem::rename(b_staged, dest / "sub/b.txt");
   }

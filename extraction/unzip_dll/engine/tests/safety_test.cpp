@@ -123,6 +123,82 @@ TEST_F(EngineTest, HostileNamesRefuseTheWholeArchive) {
   }
 }
 
+// Names the library keeps for itself in a destination: refused before any
+// write, with the entry named; an ordinary dot file is still extracted.
+TEST_F(EngineTest, OurOwnNamesAreReservedAndNothingElse) {
+  struct Case {
+    const char* archive;
+    const char* entry;  // the reserved one, as the message names it
+    bool posix_refused;
+    bool windows_refused;
+  };
+  const Case cases[] = {
+      {"journal", "./.nimbal-unzip.journal", true, true},
+      {"fresh-journal", "./.nimbal-unzip.journal.new", true, true},
+      {"journal-upper", "./.NIMBAL-UNZIP.JOURNAL", false, true},
+      {"journal-short", "./NIMBAL~1.JOU", false, true},
+      {"staged-file", "./bin/.nzu0badcafe-3.tmp", true, true},
+      {"staged-backup", "./.nzu0badcafe-0.old", true, true},
+      {"staged-tree", "./.nzu0badcafe-0.dir/", true, true},
+      {"staged-upper", "./bin/.NZU0BADCAFE-3.TMP", false, true},
+      {"dot-files", "", false, false},
+  };
+  for (const Case& c : cases) {
+    bool refused = NIMBAL_WINDOWS ? c.windows_refused : c.posix_refused;
+    std::filesystem::remove_all(dest_);
+    Install({{"keep.txt", "old"}});
+    UnzipCall call(std::filesystem::path(UNZIP_BSDTAR_DIR) / (std::string(c.archive) + ".zip"),
+                   dest_);
+    int32_t result = call.Run();
+    if (!refused) {
+      EXPECT_EQ(result, UNZIP_OK) << c.archive << ": " << call.log.printed;
+      continue;
+    }
+    EXPECT_EQ(result, UNZIP_ERROR_UNSAFE_ENTRY) << c.archive << ": " << call.log.printed;
+    // Only the ASCII part: Windows prints the accents in its code page.
+    EXPECT_NE(call.log.printed.find(std::string("(nom r")), std::string::npos) << c.archive;
+    EXPECT_NE(call.log.printed.find(std::string(") : ") + c.entry), std::string::npos)
+        << c.archive << ": " << call.log.printed;
+    EXPECT_EQ(Snapshot(dest_), (Files{{"keep.txt", "old"}})) << c.archive;
+  }
+  EXPECT_EQ(ReadFile(dest_ / "bin" / ".nimbal-unzip.journal"), "bin/.nimbal-unzip.journal\n");
+  EXPECT_EQ(ReadFile(dest_ / ".hidden"), ".hidden\n");
+}
+
+// Folders left out: the journal's name inside a folder lands at the root.
+TEST_F(EngineTest, AReservedNameIsCheckedWhereTheEntryLands) {
+  Install({{"keep.txt", "old"}});
+  UnzipCall call(Archive({File("a.txt", "a"), File("sub/.nimbal-unzip.journal", "x")}), dest_);
+  call.options.HonorDirectories = 0;
+  EXPECT_EQ(call.Run(), UNZIP_ERROR_UNSAFE_ENTRY) << call.log.printed;
+  EXPECT_EQ(Snapshot(dest_), (Files{{"keep.txt", "old"}}));
+}
+
+// "./" names the destination itself, as bsdtar writes it from "."; a "."
+// inside a name means what it means on every file system.
+TEST_F(EngineTest, DotComponentsNameWhatTheyNameOnDisk) {
+  Install({{"keep.txt", "old"}});
+  UnzipCall bsdtar(std::filesystem::path(UNZIP_BSDTAR_DIR) / "dot.zip", dest_);
+  ASSERT_EQ(bsdtar.Run(), UNZIP_OK) << bsdtar.log.printed;
+  EXPECT_EQ(Snapshot(dest_), (Files{{"bin", "<dir>"},
+                                    {"bin/app.exe", "bin/app.exe\n"},
+                                    {"first.txt", "first.txt\n"},
+                                    {"keep.txt", "old"},
+                                    {"readme.txt", "readme.txt\n"}}));
+  EXPECT_NE(bsdtar.log.printed.find("3 fichiers extraits"), std::string::npos)
+      << bsdtar.log.printed;
+
+  UnzipCall inner(Archive({Folder("./"), Folder("."), File("./bin/./app.exe", "inner")}), dest_);
+  ASSERT_EQ(inner.Run(), UNZIP_OK) << inner.log.printed;
+  EXPECT_EQ(ReadFile(dest_ / "bin" / "app.exe"), "inner");
+
+  // A root that carries data or a link is no folder: refused.
+  for (ZipItem odd : {File(".", "data"), Symlink("./", "elsewhere")}) {
+    UnzipCall call(Archive({File("a.txt", "a"), odd}), dest_);
+    EXPECT_EQ(call.Run(), UNZIP_ERROR_UNSAFE_ENTRY) << odd.name << ": " << call.log.printed;
+  }
+}
+
 ZipItem CentralTwice(ZipItem item) {
   item.central_twice = true;
   return item;

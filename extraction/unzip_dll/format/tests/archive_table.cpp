@@ -55,7 +55,7 @@ bool EngineLevelFault(const ArchiveCase& c) {
 }
 
 bool MethodRefused(const ArchiveCase& c) {
-  return HasAny(c, {"zstd", "ppmd", "implode", "shrink", "deflate64", "strong-encryption",
+  return HasAny(c, {"ppmd", "implode", "shrink", "deflate64", "strong-encryption",
                     "unsupported-method"});
 }
 

@@ -29,6 +29,10 @@ INSTANTIATE_TEST_SUITE_P(Made, ArchiveTableTest,
                          ::testing::ValuesIn(LoadTable(UNZIP_FIXTURES_DIR "/table.txt",
                                                        UNZIP_FIXTURES_DIR)),
                          CaseName);
+INSTANTIATE_TEST_SUITE_P(Zstd, ArchiveTableTest,
+                         ::testing::ValuesIn(LoadTable(UNZIP_ZSTD_ZIPS_DIR "/table.txt",
+                                                       UNZIP_ZSTD_ZIPS_DIR)),
+                         CaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ArchiveTableTest);
 
 }  // namespace

@@ -76,7 +76,8 @@ struct Refusal {
 
 TEST(DamageTest, HostileArchivesAreRefused) {
   const Refusal cases[] = {
-      {"overlap_shared.zip", ErrorKind::kFormat, {}, "partagées"},
+      // Another name on the same local header is caught by that name.
+      {"overlap_shared.zip", ErrorKind::kFormat, {}, "nom de l'en-tête local différent (second)"},
       {"overlap_quoted.zip", ErrorKind::kFormat, {}, "partagées"},
       {"descriptor_bad_crc.zip", ErrorKind::kFormat, {}, "descripteur"},
       {"bad_timestamp.zip", ErrorKind::kFormat, {}, "0x5455"},
@@ -85,6 +86,15 @@ TEST(DamageTest, HostileArchivesAreRefused) {
       {"size_lie.zip", std::nullopt, ErrorKind::kChecksum, "Taille"},
       {"big_cut.zip", std::nullopt, ErrorKind::kFormat, "tronquées"},  // streamed
       {"no_such_archive.zip", ErrorKind::kArchiveMissing, {}, "no_such_archive.zip"},
+      {"name_local_only.zip",
+       ErrorKind::kFormat,
+       {},
+       "nom de l'en-tête local différent (safe.txt)"},
+      {"name_central_only.zip", ErrorKind::kFormat, {}, "local différent (evil.exe)"},
+      {"name_folder.zip", ErrorKind::kFormat, {}, "nom de l'en-tête local différent (dir/)"},
+      {"name_longer.zip", ErrorKind::kFormat, {}, "nom de l'en-tête local différent (a.txt)"},
+      {"name_shorter.zip", ErrorKind::kFormat, {}, "local différent (a.txt.exe)"},
+      {"name_unicode.zip", ErrorKind::kFormat, {}, "nom de l'en-tête local différent (café.txt)"},
   };
   for (const Refusal& c : cases) {
     auto archive = ZipArchive::Open(Fixture(c.file));
@@ -157,7 +167,6 @@ TEST(DamageTest, UnreadableMethodsAreNamed) {
   if (!std::filesystem::exists(Corpus("libzip"))) GTEST_SKIP() << "no corpus";
   const std::pair<const char*, const char*> cases[] = {
       {"yauzl/failure/bogus-compression-method.zip", "(méthode "},
-      {"libzip/testfile-zstd.zip", "(zstd)"},
       {"zip2/deflate64.zip", "(Deflate64)"},
       {"yauzl/failure/strong-encryption.zip", "chiffrement fort"},
   };

@@ -30,6 +30,7 @@ def content(tag, size=3000):
 class Entry:
     def __init__(self, raw_name, data, method=8, **kw):
         self.raw_name, self.data, self.method = raw_name, data, method
+        self.local_name = kw.get("local_name", raw_name)
         self.flags = kw.get("flags", 0)
         self.local_extra = kw.get("local_extra", b"")
         self.central_extra = kw.get("central_extra", b"")
@@ -102,7 +103,7 @@ class RawZip:
             crc, csize, usize = 0, (0 if not e.zip64 else csize), (0 if not e.zip64 else usize)
         return struct.pack("<IHHHHHIIIHH", 0x04034B50, 45 if e.zip64 else 20, e.flags,
                            e.method, DOS_TIME, DOS_DATE, crc, csize, usize,
-                           len(e.raw_name), len(extra)) + e.raw_name + extra
+                           len(e.local_name), len(extra)) + e.local_name + extra
 
     @staticmethod
     def descriptor(e, crc, csize, usize):
@@ -253,6 +254,33 @@ def hostile_archives():
     z.add(b"first", content("f", 100))
     z.add(b"far", content("r", 100), zip64=True, local_offset=2**64 - 1)
     out["offset_near_2_64.zip"] = z.build()
+    out.update(name_disagreements())
+    return out
+
+
+def name_disagreements():
+    """One name in the local header, another in the directory: a tool that
+    reads local headers would write other files than we would."""
+    cases = {
+        "name_local_only.zip": (b"safe.txt", b"evil.exe", {}),
+        "name_folder.zip": (b"dir/", b"xyz/", {}),
+        "name_longer.zip": (b"a.txt", b"a.txt.exe", {}),
+        "name_shorter.zip": (b"a.txt.exe", b"a.txt", {}),
+        # Both decode to "cafe.txt" with an acute e, as bytes they differ.
+        "name_unicode.zip": (b"caf\x82.txt", "café.txt".encode(),
+                             {"central_extra": unicode_path(b"caf\x82.txt", "café.txt")}),
+    }
+    out = {}
+    for file, (central, local, kw) in cases.items():
+        z = RawZip()
+        z.add(b"first.txt", content("f", 50))
+        z.add(central, b"" if central.endswith(b"/") else content("n", 50), local_name=local,
+              **kw)
+        out[file] = z.build()
+    # The directory's name changed, the local header's kept.
+    z = RawZip()
+    z.add(b"evil.exe", content("c", 50), local_name=b"safe.txt")
+    out["name_central_only.zip"] = z.build()
     return out
 
 

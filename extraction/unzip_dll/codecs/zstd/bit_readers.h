@@ -1,0 +1,144 @@
+#pragma once
+// The two ways Zstandard packs bits: table descriptions are read forward
+// from the lowest bit; entropy-coded streams backward from a 1-bit end mark
+// in their last byte. Reads never touch memory outside the span; reading
+// past either end is reported as overrun.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace unzip::codecs::zstd {
+
+static_assert(std::endian::native == std::endian::little, "bit readers load little-endian words");
+
+// How a backward stream ended: the format wants every bit used, exactly.
+enum class StreamEnd { kExact, kOverrun, kBitsLeft, kNoEndMark };
+
+// The bits of `bytes` starting at bit `from`, `count` <= 56 of them.
+class BitWindow {
+ public:
+  BitWindow() = default;
+  explicit BitWindow(std::span<const uint8_t> bytes) : data_(bytes.data()), size_(bytes.size()) {}
+
+  uint64_t Bits(int64_t from, unsigned count) const {
+    if (from < 0) {
+      int64_t kept = from + count;
+      return kept <= 0 ? 0 : (WordAt(0) & Mask(static_cast<unsigned>(kept))) << -from;
+    }
+    return (WordAt(static_cast<size_t>(from >> 3)) >> (from & 7)) & Mask(count);
+  }
+
+  size_t size() const { return size_; }
+
+ private:
+  static uint64_t Mask(unsigned count) { return (uint64_t{1} << count) - 1; }
+
+  uint64_t WordAt(size_t byte) const {
+    uint64_t word = 0;
+    if (byte + sizeof word <= size_) {
+      std::memcpy(&word, data_ + byte, sizeof word);
+    } else if (byte < size_) {
+      std::memcpy(&word, data_ + byte, size_ - byte);
+    }
+    return word;
+  }
+
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+class ForwardBits {
+ public:
+  explicit ForwardBits(std::span<const uint8_t> bytes) : window_(bytes) {}
+
+  uint32_t Peek(unsigned count) const { return static_cast<uint32_t>(window_.Bits(bit_, count)); }
+  void Skip(unsigned count) { bit_ += count; }
+  uint32_t Read(unsigned count) {
+    uint32_t value = Peek(count);
+    Skip(count);
+    return value;
+  }
+  bool Overrun() const { return bit_ > static_cast<int64_t>(window_.size()) * 8; }
+  size_t BytesUsed() const { return static_cast<size_t>((bit_ + 7) / 8); }
+
+ private:
+  BitWindow window_;
+  int64_t bit_ = 0;
+};
+
+// Reads from a 64-bit word loaded just below the bits still unread, most
+// significant bits first; the word moves down as they are used.
+class BackwardBits {
+ public:
+  // False when the stream is empty or its last byte lacks the end mark.
+  bool Start(std::span<const uint8_t> bytes) {
+    if (bytes.empty() || bytes.back() == 0) return false;
+    start_ = bytes.data();
+    const unsigned mark_skip = 9 - static_cast<unsigned>(std::bit_width(bytes.back()));
+    if (bytes.size() >= sizeof word_) {
+      word_at_ = start_ + bytes.size() - sizeof word_;
+      std::memcpy(&word_, word_at_, sizeof word_);
+      used_ = mark_skip;
+    } else {
+      // A short stream sits in the word's low bytes; the empty high ones
+      // count as already read.
+      word_at_ = start_;
+      word_ = 0;
+      std::memcpy(&word_, start_, bytes.size());
+      used_ = 8 * static_cast<unsigned>(sizeof word_ - bytes.size()) + mark_skip;
+    }
+    return true;
+  }
+
+  // Up to 32 bits.
+  uint64_t Read(unsigned count) {
+    const uint64_t value = Peek(count);
+    Skip(count);
+    return value;
+  }
+  // Past the start (an overrun, which callers treat as damage) the value
+  // is meaningless but the read stays within the word.
+  uint32_t Peek(unsigned count) {
+    if (used_ > 32) Refill();
+    return PeekFast(count);
+  }
+  void Skip(unsigned count) { used_ += count; }
+
+  // Moves the word down; true when the next 48 bits can then be taken with
+  // PeekFast and Skip, without further checks.
+  bool RefillFor48() {
+    Refill();
+    return used_ <= 16;
+  }
+  uint32_t PeekFast(unsigned count) const {
+    return static_cast<uint32_t>((word_ << (used_ & 63)) >> 1 >> (63 - count));
+  }
+  bool Overrun() const { return word_at_ == start_ && used_ > 64; }
+  bool Exhausted() const { return word_at_ == start_ && used_ == 64; }
+  StreamEnd End() const {
+    if (word_at_ != start_) return StreamEnd::kBitsLeft;
+    return used_ == 64  ? StreamEnd::kExact
+           : used_ > 64 ? StreamEnd::kOverrun
+                        : StreamEnd::kBitsLeft;
+  }
+
+ private:
+  void Refill() {
+    if (word_at_ == start_) return;
+    size_t step = used_ / 8;
+    if (static_cast<size_t>(word_at_ - start_) < step)
+      step = static_cast<size_t>(word_at_ - start_);
+    word_at_ -= step;
+    used_ -= static_cast<unsigned>(step * 8);
+    std::memcpy(&word_, word_at_, sizeof word_);
+  }
+
+  const uint8_t* start_ = nullptr;
+  const uint8_t* word_at_ = nullptr;
+  uint64_t word_ = 0;
+  unsigned used_ = 0;  // bits of the word already read, from the top
+};
+
+}  // namespace unzip::codecs::zstd

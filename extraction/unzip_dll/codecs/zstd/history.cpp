@@ -1,0 +1,116 @@
+#include "history.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace unzip::codecs::zstd {
+namespace {
+
+// Copies in whole chunks, past `length` by up to kCopySlack bytes: the
+// ring's bytes after a write are rewritten before anything reads them.
+inline void CopyChunks(uint8_t* out, const uint8_t* in, size_t length) {
+  for (size_t done = 0; done < length; done += kCopySlack) {
+    std::memcpy(out + done, in + done, kCopySlack);
+  }
+}
+
+}  // namespace
+
+void History::StartFrame(size_t window, size_t block) {
+  capacity_ = window + block;
+  if (allocated_ < capacity_) {
+    ring_.reset();
+    ring_.reset(new uint8_t[capacity_ + kCopySlack]);
+    allocated_ = capacity_;
+  }
+  head_ = 0;
+  written_ = 0;
+}
+
+void History::Append(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
+  const size_t first = std::min(bytes.size(), capacity_ - head_);
+  std::memcpy(ring_.get() + head_, bytes.data(), first);
+  std::memcpy(ring_.get(), bytes.data() + first, bytes.size() - first);
+  head_ = Wrap(head_ + bytes.size());
+  written_ += bytes.size();
+}
+
+void History::AppendPadded(std::span<const uint8_t> bytes) {
+  if (head_ + bytes.size() > capacity_) {
+    Append(bytes);
+    return;
+  }
+  CopyChunks(ring_.get() + head_, bytes.data(), bytes.size());
+  head_ = Wrap(head_ + bytes.size());
+  written_ += bytes.size();
+}
+
+void History::AppendRepeated(uint8_t byte, size_t count) {
+  const size_t first = std::min(count, capacity_ - head_);
+  std::memset(ring_.get() + head_, byte, first);
+  std::memset(ring_.get(), byte, count - first);
+  head_ = Wrap(head_ + count);
+  written_ += count;
+}
+
+void History::CopyMatch(size_t distance, size_t length) {
+  const size_t from = head_ >= distance ? head_ - distance : head_ + capacity_ - distance;
+  if (from + length > capacity_ || head_ + length > capacity_) {
+    CopyMatchAcrossEnd(from, length);
+    return;
+  }
+  uint8_t* out = ring_.get() + head_;
+  const uint8_t* in = ring_.get() + from;
+  head_ = Wrap(head_ + length);
+  written_ += length;
+  if (distance >= kCopySlack) {
+    CopyChunks(out, in, length);
+    return;
+  }
+  if (distance >= length) {
+    std::memcpy(out, in, length);
+    return;
+  }
+  if (distance == 1) {
+    std::memset(out, *in, length);
+    return;
+  }
+  // Overlapping: the pattern already written doubles with each copy.
+  while (length > 0) {
+    const size_t step = std::min(static_cast<size_t>(out - in), length);
+    std::memcpy(out, in, step);
+    out += step;
+    length -= step;
+  }
+}
+
+void History::CopyMatchAcrossEnd(size_t from, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    ring_[head_] = ring_[from];
+    head_ = Wrap(head_ + 1);
+    from = Wrap(from + 1);
+  }
+  written_ += length;
+}
+
+std::array<std::span<const uint8_t>, 2> History::Since(uint64_t from) const {
+  const auto behind = static_cast<size_t>(written_ - from);
+  if (behind <= head_) return {std::span<const uint8_t>(ring_.get() + head_ - behind, behind), {}};
+  const size_t wrapped = behind - head_;
+  return {std::span<const uint8_t>(ring_.get() + capacity_ - wrapped, wrapped),
+          std::span<const uint8_t>(ring_.get(), head_)};
+}
+
+size_t History::CopyOut(uint64_t from, std::span<uint8_t> out) const {
+  size_t copied = 0;
+  for (std::span<const uint8_t> piece : Since(from)) {
+    const size_t count = std::min(piece.size(), out.size() - copied);
+    if (count == 0) break;
+    std::memcpy(out.data() + copied, piece.data(), count);
+    copied += count;
+  }
+  return copied;
+}
+
+}  // namespace unzip::codecs::zstd

@@ -1,0 +1,53 @@
+#pragma once
+// A compressed block's sequences section: its header, the three FSE tables
+// (predefined, one symbol, described, or kept from the previous block) and
+// the interleaved backward stream of literal lengths, offsets and match
+// lengths.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fse_table.h"
+
+namespace unzip::codecs::zstd {
+
+struct Sequence {
+  uint32_t literals = 0;
+  uint32_t match = 0;
+  uint32_t offset_value = 0;  // 1 to 3 name a repeated offset; above, offset + 3
+};
+
+class SequencesDecoder {
+ public:
+  // Called at each frame's start: no table is kept from an earlier frame.
+  void ResetFrame();
+
+  // Decodes the whole section; false when damaged. sequences() then holds
+  // them in order.
+  bool Decode(std::span<const uint8_t> section);
+
+  std::span<const Sequence> sequences() const { return sequences_; }
+  // After a failure: the stream decoded whole but read past its start.
+  bool overrun() const { return overrun_; }
+
+ private:
+  enum class Kind { kLiterals, kOffsets, kMatches };
+
+  struct TableSlot {
+    FseTable own;
+    const FseTable* current = nullptr;
+  };
+
+  std::optional<size_t> ReadTable(Kind kind, unsigned mode, std::span<const uint8_t> in);
+  bool DecodeStream(std::span<const uint8_t> stream, size_t count);
+
+  TableSlot literals_;
+  TableSlot offsets_;
+  TableSlot matches_;
+  std::vector<Sequence> sequences_;
+  bool overrun_ = false;
+};
+
+}  // namespace unzip::codecs::zstd
