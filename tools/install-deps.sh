@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev
   zlib1g-dev libssl-dev libdeflate-dev
   zstd libzstd-dev
+  libbz2-dev liblzma-dev
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   libz-mingw-w64-dev
   wine64 xvfb xdotool x11-apps imagemagick

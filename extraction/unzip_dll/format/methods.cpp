@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "bzip2_method.h"
+#include "lzma_method.h"
+#include "xz_method.h"
 #include "zip_archive.h"
 #include "zip_records.h"
 #include "zstd_method.h"
@@ -26,14 +29,14 @@ constexpr Method kMethods[] = {
     {kMethodDeflate, "Deflated", "deflate", MakeInflater},
     {kMethodDeflate64, "Deflat64", "Deflate64", MakeInflater},
     {kMethodPkwareImplode, "PKImplode", "PKWARE DCL implode", nullptr},
-    {kMethodBzip2, "BZip2", "bzip2", nullptr},
-    {kMethodLzma, "LZMA", "LZMA", nullptr},
+    {kMethodBzip2, "BZip2", "bzip2", MakeBzip2Source},
+    {kMethodLzma, "LZMA", "LZMA", MakeLzmaSource},
     {kMethodIbmTerse, "Terse", "IBM TERSE", nullptr},
     {kMethodLz77, "LZ77", "IBM LZ77", nullptr},
     {kMethodZstdOld, "Zstd", "zstd", MakeZstdDecompressor},
     {kMethodZstd, "Zstd", "zstd", MakeZstdDecompressor},
     {kMethodMp3, "MP3", "MP3", nullptr},
-    {kMethodXz, "XZ", "xz", nullptr},
+    {kMethodXz, "XZ", "xz", MakeXzSource},
     {kMethodJpeg, "JPEG", "JPEG", nullptr},
     {kMethodWavPack, "WavPack", "WavPack", nullptr},
     {kMethodPpmd, "PPMd", "PPMd", nullptr},

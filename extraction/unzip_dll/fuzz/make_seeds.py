@@ -3,7 +3,7 @@
 ones made here (encrypted ones with 7z, password "fuzz"), the raw entry
 streams cut out of them for the decoder target, and entry names.
 
-Usage: make_seeds.py OUTPUT_DIR [CORPUS_DIR]
+Usage: make_seeds.py OUTPUT_DIR [CORPUS_DIR [CODEC_TARGET...]]
 """
 import io
 import os
@@ -15,6 +15,8 @@ import sys
 import tempfile
 import zipfile
 import zlib
+
+from codec_seeds import codec_seeds
 
 MAX_SEED = 128 * 1024
 PASSWORD = "fuzz"
@@ -239,6 +241,8 @@ def main():
         write(out / "journal", f"seed-{index:03}", seed)
     for index, seed in enumerate(zstd_seeds()):
         write(out / "zstd", f"seed-{index:03}", seed)
+    for index, (target, seed) in enumerate(codec_seeds(sys.argv[3:])):
+        write(out / target, f"seed-{index:03}", seed)
     for target in ("archive", "extract", "decoder", "names", "journal", "zstd", "inflate"):
         print(f"{target}: {len(os.listdir(out / target))} seeds")
 

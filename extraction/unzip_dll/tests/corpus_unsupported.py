@@ -16,9 +16,6 @@ import scenario_support as support  # noqa: E402
 
 # Feature of the manifest -> ways the message may name it.
 METHOD_NAMES = {
-    "bzip2": ["bzip2"],
-    "lzma": ["lzma"],
-    "xz": ["xz"],
     "ppmd": ["ppmd"],
     "implode": ["implode", "imploded"],
     "shrink": ["shrink", "shrunk"],

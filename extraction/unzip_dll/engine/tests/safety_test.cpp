@@ -283,11 +283,12 @@ TEST_F(EngineTest, NeverWritesThroughALinkAlreadyInTheDestination) {
 #endif
 
 TEST_F(EngineTest, UnsupportedMethodIsNamedAndNothingIsWritten) {
-  ZipItem bzip2 = File("b.txt", "not really bzip2");
-  bzip2.method_id = 12;
-  UnzipCall call(Archive({File("a.txt", "1"), bzip2}), dest_);
+  ZipItem unknown = File("b.txt", "no method has this number");
+  unknown.method_id = 77;
+  UnzipCall call(Archive({File("a.txt", "1"), unknown}), dest_);
   EXPECT_EQ(call.Run(), UNZIP_ERROR_UNSUPPORTED);
   EXPECT_NE(call.log.printed.find("b.txt"), std::string::npos) << call.log.printed;
+  EXPECT_NE(call.log.printed.find("(méthode 77)"), std::string::npos) << call.log.printed;
   EXPECT_FALSE(std::filesystem::exists(dest_));
 }
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "hex_sha256.h"
 #include "read_all.h"
-#include "sha256.h"
 #include "zip_archive.h"
 
 namespace unzip::testing {
@@ -55,7 +55,7 @@ bool EngineLevelFault(const ArchiveCase& c) {
 }
 
 bool MethodRefused(const ArchiveCase& c) {
-  return HasAny(c, {"bzip2", "lzma", "xz", "ppmd", "implode", "shrink", "strong-encryption",
+  return HasAny(c, {"ppmd", "implode", "shrink", "strong-encryption",
                     "unsupported-method"});
 }
 

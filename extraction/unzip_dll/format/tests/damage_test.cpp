@@ -166,8 +166,7 @@ TEST(DamageTest, PasswordsAreCheckedBeforeAnyData) {
 TEST(DamageTest, UnreadableMethodsAreNamed) {
   if (!std::filesystem::exists(Corpus("libzip"))) GTEST_SKIP() << "no corpus";
   const std::pair<const char*, const char*> cases[] = {
-      {"libzip/testbzip2.zip", "(bzip2)"},
-      {"libzip/testfile-lzma.zip", "(LZMA)"},
+      {"yauzl/failure/bogus-compression-method.zip", "(méthode "},
       {"yauzl/failure/strong-encryption.zip", "chiffrement fort"},
   };
   for (const auto& [file, method] : cases) {

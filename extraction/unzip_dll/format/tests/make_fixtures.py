@@ -13,6 +13,8 @@ import sys
 import zipfile
 import zlib
 
+from compressed_archives import add_compressed_archives
+
 DOS_TIME, DOS_DATE = (13 << 11) | (45 << 5) | 15, ((2024 - 1980) << 9) | (5 << 5) | 17
 
 
@@ -41,11 +43,14 @@ class Entry:
         self.declared_size = kw.get("declared_size")
         self.local_offset = kw.get("local_offset")  # central points elsewhere
         self.cut = kw.get("cut", 0)  # bytes dropped from the end of the data
+        self.given_packed = kw.get("packed")  # compressed elsewhere
         if self.descriptor:
             self.flags |= 8
 
     def packed(self):
-        if self.method == 8:
+        if self.given_packed is not None:
+            packed = self.given_packed
+        elif self.method == 8:
             c = zlib.compressobj(6, zlib.DEFLATED, -15)
             packed = c.compress(self.data) + c.flush()
         else:
@@ -344,6 +349,7 @@ def main(out_dir):
         f.write(attributes_archive())
     with open(os.path.join(out_dir, "many.zip"), "wb") as f:
         f.write(many_entries())
+    add_compressed_archives(t, RawZip)
     t.write()
 
 

@@ -1,0 +1,235 @@
+// Decoding speed of our bzip2, LZMA and xz decoders against libbz2 and
+// liblzma on the same streams, single thread, both fed and drained in
+// 64 KiB pieces as the reader does; best CPU time of a few rounds.
+// Prints a Markdown table.
+//   codec_bench_a [--rounds N] [--megabytes M]
+#include <bzlib.h>
+#include <lzma.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bzip2_decoder.h"
+#include "lzma_decoder.h"
+#include "xz_decoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr size_t kPiece = 64 * 1024;
+
+// Update-like data: text lines and a binary part with repeats.
+Bytes MakeData(size_t size, bool text) {
+  static const char* const kWords[] = {"mise ",   "à ",        "jour ",  "du ",
+                                       "Nimbal ", "fichier\n", "0x1f ",  "config",
+                                       "=",       "true\n",    "<item>", "</item>\n"};
+  Bytes data;
+  data.reserve(size);
+  std::mt19937 random(text ? 1 : 7);
+  while (data.size() < size) {
+    uint32_t r = static_cast<uint32_t>(random());
+    if (text) {
+      const char* word = kWords[r % 12];
+      data.insert(data.end(), word, word + std::strlen(word));
+    } else if (r % 4 == 0 && data.size() > 4096) {
+      size_t from = data.size() - 1 - (r >> 8) % 4096;
+      for (size_t i = 0; i < 8 + r % 64; ++i) data.push_back(data[from + i]);
+    } else {
+      data.push_back(static_cast<uint8_t>(r >> 24));
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "codec_bench_a: %s\n", what);
+  std::exit(1);
+}
+
+// CPU time, not wall time: the machine is shared, and a busy neighbour
+// stretches wall time by whole time slices.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Seconds(const std::function<size_t()>& run, int rounds, size_t expected) {
+  double best = 1e9;
+  for (int i = 0; i < rounds; ++i) {
+    double start = CpuSeconds();
+    size_t produced = run();
+    double spent = CpuSeconds() - start;
+    if (produced != expected) {
+      std::fprintf(stderr, "wrong size: %zu, not %zu\n", produced, expected);
+      std::exit(1);
+    }
+    best = std::min(best, spent);
+  }
+  return best;
+}
+
+size_t RunOurs(unzip::codecs::StreamDecoder& decoder, const Bytes& stream) {
+  Bytes out(kPiece);
+  size_t consumed = 0, produced = 0;
+  for (;;) {
+    size_t n = std::min(kPiece, stream.size() - consumed);
+    auto step = decoder.Decode({stream.data() + consumed, n}, out, consumed + n == stream.size());
+    if (!step) return 0;
+    consumed += step->consumed;
+    produced += step->produced;
+    if (step->ended) return produced;
+    if (step->consumed == 0 && step->produced == 0 && consumed == stream.size()) return 0;
+  }
+}
+
+Bytes Bzip2Compress(const Bytes& data) {
+  Bytes out(data.size() + data.size() / 50 + 1000);
+  auto size = static_cast<unsigned>(out.size());
+  int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &size,
+                                    const_cast<char*>(reinterpret_cast<const char*>(data.data())),
+                                    static_cast<unsigned>(data.size()), 9, 0, 0);
+  Require(rc == BZ_OK, "bzip2 compression");
+  out.resize(size);
+  return out;
+}
+
+size_t Bzip2Reference(const Bytes& stream) {
+  bz_stream s{};
+  Require(BZ2_bzDecompressInit(&s, 0, 0) == BZ_OK, "BZ2_bzDecompressInit");
+  Bytes out(kPiece);
+  size_t produced = 0;
+  s.next_in = const_cast<char*>(reinterpret_cast<const char*>(stream.data()));
+  s.avail_in = static_cast<unsigned>(stream.size());
+  int rc = BZ_OK;
+  while (rc == BZ_OK) {
+    s.next_out = reinterpret_cast<char*>(out.data());
+    s.avail_out = kPiece;
+    rc = BZ2_bzDecompress(&s);
+    produced += kPiece - s.avail_out;
+  }
+  BZ2_bzDecompressEnd(&s);
+  return rc == BZ_STREAM_END ? produced : 0;
+}
+
+size_t LiblzmaReference(lzma_stream& s, const Bytes& stream) {
+  Bytes out(kPiece);
+  size_t produced = 0;
+  s.next_in = stream.data();
+  s.avail_in = stream.size();
+  lzma_ret rc = LZMA_OK;
+  while (rc == LZMA_OK) {
+    s.next_out = out.data();
+    s.avail_out = kPiece;
+    rc = lzma_code(&s, LZMA_FINISH);
+    produced += kPiece - s.avail_out;
+  }
+  lzma_end(&s);
+  return rc == LZMA_STREAM_END ? produced : 0;
+}
+
+Bytes XzCompress(const Bytes& data) {
+  Bytes out(data.size() + data.size() / 50 + 1000);
+  size_t size = 0;
+  Require(lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, data.data(), data.size(),
+                                  out.data(), &size, out.size()) == LZMA_OK,
+          "xz compression");
+  out.resize(size);
+  return out;
+}
+
+// LZMA as method 14 stores it: the .lzma header's properties, then the
+// raw stream with its end marker.
+Bytes LzmaCompress(const Bytes& data) {
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 6);
+  lzma_stream s = LZMA_STREAM_INIT;
+  Require(lzma_alone_encoder(&s, &options) == LZMA_OK, "lzma_alone_encoder");
+  Bytes out(data.size() + data.size() / 50 + 1000);
+  s.next_in = data.data();
+  s.avail_in = data.size();
+  s.next_out = out.data();
+  s.avail_out = out.size();
+  Require(lzma_code(&s, LZMA_FINISH) == LZMA_STREAM_END, "LZMA compression");
+  out.resize(s.total_out);
+  lzma_end(&s);
+  return out;
+}
+
+uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
+  return lzma_crc32(bytes.data(), bytes.size(), crc);
+}
+
+struct Row {
+  const char* codec;
+  const char* data;
+  size_t size;
+  double ours;
+  double reference;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 3;
+  size_t megabytes = 16;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::string(argv[i]) == "--rounds") rounds = std::atoi(argv[i + 1]);
+    if (std::string(argv[i]) == "--megabytes") megabytes = std::strtoul(argv[i + 1], nullptr, 10);
+  }
+  std::vector<Row> rows;
+  for (bool text : {true, false}) {
+    Bytes data = MakeData(megabytes << 20, text);
+    const char* kind = text ? "text" : "binary";
+    Bytes bz = Bzip2Compress(data);
+    rows.push_back({"bzip2", kind, data.size(),
+                    Seconds([&] { return RunOurs(*unzip::codecs::MakeBzip2Decoder(), bz); }, rounds,
+                            data.size()),
+                    Seconds([&] { return Bzip2Reference(bz); }, rounds, data.size())});
+    Bytes alone = LzmaCompress(data);
+    unzip::codecs::LzmaStreamOptions options;
+    options.properties = unzip::codecs::ParseLzmaProperties(alone[0]).value();
+    options.dictionary_size = alone[1] | alone[2] << 8 | alone[3] << 16 | uint32_t{alone[4]} << 24;
+    options.size = data.size();
+    Bytes raw(alone.begin() + 13, alone.end());
+    rows.push_back(
+        {"LZMA", kind, data.size(),
+         Seconds([&] { return RunOurs(*unzip::codecs::MakeLzmaDecoder(options).value(), raw); },
+                 rounds, data.size()),
+         Seconds(
+             [&] {
+               lzma_stream s = LZMA_STREAM_INIT;
+               Require(lzma_alone_decoder(&s, UINT64_MAX) == LZMA_OK, "lzma_alone_decoder");
+               return LiblzmaReference(s, alone);
+             },
+             rounds, data.size())});
+    Bytes xz = XzCompress(data);
+    rows.push_back({"xz", kind, data.size(),
+                    Seconds([&] { return RunOurs(*unzip::codecs::MakeXzDecoder(Crc32), xz); },
+                            rounds, data.size()),
+                    Seconds(
+                        [&] {
+                          lzma_stream s = LZMA_STREAM_INIT;
+                          Require(lzma_stream_decoder(&s, UINT64_MAX, 0) == LZMA_OK,
+                                  "lzma_stream_decoder");
+                          return LiblzmaReference(s, xz);
+                        },
+                        rounds, data.size())});
+  }
+  std::printf("| codec | data | MiB | ours s | ours MB/s | reference s | ours / reference |\n");
+  std::printf("| --- | --- | ---: | ---: | ---: | ---: | ---: |\n");
+  for (const Row& row : rows) {
+    std::printf("| %s | %s | %zu | %.3f | %.0f | %.3f | %.2fx |\n", row.codec, row.data,
+                row.size >> 20, row.ours, row.size / row.ours / 1e6, row.reference,
+                row.ours / row.reference);
+  }
+  return 0;
+}

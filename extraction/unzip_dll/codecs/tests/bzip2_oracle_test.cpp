@@ -1,0 +1,64 @@
+// libbz2 as the judge: what it compresses we decode to the same bytes, and
+// on damaged streams both of us fail or both give the same bytes.
+#include <bzlib.h>
+#include <gtest/gtest.h>
+
+#include "bzip2_decoder.h"
+#include "codec_expectations.h"
+
+namespace unzip::codecs {
+namespace {
+
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, int level) {
+  std::vector<uint8_t> out(data.size() + data.size() / 100 + 600);
+  auto size = static_cast<unsigned>(out.size());
+  char none = 0;  // libbz2 wants a source even for no bytes
+  char* source =
+      data.empty() ? &none : const_cast<char*>(reinterpret_cast<const char*>(data.data()));
+  int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &size, source,
+                                    static_cast<unsigned>(data.size()), level, 0, 0);
+  EXPECT_EQ(rc, BZ_OK);
+  out.resize(size);
+  return out;
+}
+
+// Null when libbz2 refuses the stream.
+std::optional<std::vector<uint8_t>> ReferenceDecode(const std::vector<uint8_t>& stream,
+                                                    size_t limit) {
+  std::vector<uint8_t> out(limit);
+  auto size = static_cast<unsigned>(out.size());
+  int rc =
+      BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &size,
+                                 const_cast<char*>(reinterpret_cast<const char*>(stream.data())),
+                                 static_cast<unsigned>(stream.size()), 0, 0);
+  if (rc != BZ_OK) return std::nullopt;
+  out.resize(size);
+  return out;
+}
+
+TEST(Bzip2Oracle, DecodesWhatLibbz2Writes) {
+  testing::ForEachSample([](const std::vector<uint8_t>& data, const std::string& label) {
+    for (int level : {1, 9}) {
+      auto decoder = MakeBzip2Decoder();
+      auto decoded = testing::DecodeInPieces(*decoder, Compress(data, level), 8191, 4093);
+      ASSERT_TRUE(decoded.ok()) << label << " level " << level;
+      EXPECT_EQ(decoded.bytes, data) << label << " level " << level;
+    }
+  });
+}
+
+TEST(Bzip2Oracle, AgreesOnDamagedStreams) {
+  auto data = testing::SampleData(0, 3000);
+  testing::ExpectAgreementOnFlips(
+      Compress(data, 1), 300, 0,
+      [](std::span<const uint8_t> stream, size_t in_piece, size_t out_piece) {
+        auto decoder = MakeBzip2Decoder();
+        return testing::DecodeInPieces(*decoder, stream, in_piece, out_piece);
+      },
+      [&data](const std::vector<uint8_t>& stream) {
+        return ReferenceDecode(stream, data.size() * 2);
+      });
+}
+
+}  // namespace
+}  // namespace unzip::codecs

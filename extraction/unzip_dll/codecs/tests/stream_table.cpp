@@ -1,0 +1,36 @@
+#include "stream_table.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace unzip::codecs::testing {
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file.good()) << path;
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+StreamCase Load(const std::string& name) {
+  std::string base = std::string(UNZIP_STREAMS_DIR) + "/" + name;
+  return {name, ReadFile(base + ".in"), ReadFile(base + ".out")};
+}
+
+}  // namespace
+
+std::vector<StreamCase> LoadStreams(const std::string& prefix) {
+  std::ifstream table(std::string(UNZIP_STREAMS_DIR) + "/table.txt");
+  std::vector<StreamCase> cases;
+  for (std::string name; std::getline(table, name);) {
+    if (name.rfind(prefix, 0) == 0) cases.push_back(Load(name));
+  }
+  EXPECT_FALSE(cases.empty()) << prefix;
+  return cases;
+}
+
+StreamCase LoadStream(const std::string& name) { return Load(name); }
+
+}  // namespace unzip::codecs::testing

@@ -1,0 +1,40 @@
+// How our own decoders' failures reach the user: each names the entry,
+// and a refusal also names the method and the size it refuses.
+#include <gtest/gtest.h>
+
+#include "read_all.h"
+#include "zip_archive.h"
+
+namespace unzip {
+namespace {
+
+struct Failure {
+  const char* archive;
+  ErrorKind kind;
+  const char* message;
+};
+
+TEST(CodecMethods, FailuresNameTheEntryAndWhatWasRefused) {
+  const Failure failures[] = {
+      {"bzip2_cut.zip", ErrorKind::kFormat, "Données compressées tronquées : text.txt"},
+      {"lzma_cut.zip", ErrorKind::kFormat, "Données compressées tronquées : text.txt"},
+      {"lzma_bad_prefix.zip", ErrorKind::kFormat, "Données compressées invalides : text.txt"},
+      {"lzma_huge_dictionary.zip", ErrorKind::kUnsupported,
+       "Dictionnaire trop grand pour LZMA (512 Mio) : text.txt"},
+      {"xz_cut.zip", ErrorKind::kFormat, "Données compressées tronquées : text.txt"},
+      {"xz_flipped.zip", ErrorKind::kFormat, "Données compressées invalides : text.txt"},
+      {"xz_huge_dictionary.zip", ErrorKind::kUnsupported,
+       "Dictionnaire trop grand pour xz (4096 Mio) : text.txt"},
+  };
+  for (const Failure& failure : failures) {
+    auto archive = ZipArchive::Open(std::filesystem::path(UNZIP_FIXTURES_DIR) / failure.archive);
+    ASSERT_TRUE(archive) << failure.archive;
+    auto read = testing::ReadEntry(*archive, archive->entries().at(0));
+    ASSERT_FALSE(read.status) << failure.archive;
+    EXPECT_EQ(read.status.error().kind, failure.kind) << failure.archive;
+    EXPECT_EQ(read.status.error().message, failure.message) << failure.archive;
+  }
+}
+
+}  // namespace
+}  // namespace unzip

@@ -1,0 +1,133 @@
+"""Archives of the methods 7-Zip offers beside deflate: 7z's own for bzip2
+and LZMA, record by record for what 7z does not write (xz entries, damage,
+LZMA without its end marker), each with what it must give.
+"""
+import bz2
+import io
+import lzma
+import os
+import random
+import struct
+import subprocess
+import tempfile
+import zipfile
+import zlib
+
+
+def samples():
+    rng = random.Random(95)
+    words = [b"mise ", b"\xc3\xa0 ", b"jour ", b"du ", b"Nimbal ", b"fichier\n"]
+    return {
+        "text.txt": b"".join(rng.choice(words) for _ in range(40000)),
+        "runs.bin": b"".join(bytes([rng.randrange(256)]) * rng.choice([1, 4, 5, 300])
+                             for _ in range(2000)),
+        "noise.bin": rng.randbytes(30000),
+        "empty.txt": b"",
+    }
+
+
+def seven_zip(method, files):
+    """A ZIP written by 7z with -mm=METHOD."""
+    with tempfile.TemporaryDirectory() as folder:
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        archive = os.path.join(folder, "out.zip")
+        subprocess.run(["7z", "a", "-tzip", f"-mm={method}", archive, *sorted(files)],
+                       cwd=folder, check=True, stdout=subprocess.DEVNULL)
+        with open(archive, "rb") as f:
+            return f.read()
+
+
+def flip_in_entry(archive, name):
+    """The archive with one bit of `name`'s compressed data flipped."""
+    info = zipfile.ZipFile(io.BytesIO(archive)).getinfo(name)
+    start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
+    data = bytearray(archive)
+    data[start + info.compress_size // 2] ^= 0x20
+    return bytes(data)
+
+
+def add_seven_zip_archives(table, method, feature):
+    """FEATURE_7z.zip as 7z writes it, and FEATURE_flipped.zip damaged."""
+    files = samples()
+    archive = seven_zip(method, files)
+    table.add(f"{feature}_7z.zip", archive, "ok", sorted(files.items()), feature)
+    table.add(f"{feature}_flipped.zip", flip_in_entry(archive, "text.txt"), "error")
+    return files
+
+
+def add_compressed_archives(table, raw_zip):
+    files = add_seven_zip_archives(table, "BZip2", "bzip2")
+    z = raw_zip()
+    stream = bz2.compress(files["text.txt"])
+    z.add(b"text.txt", files["text.txt"], method=12, packed=stream[:len(stream) // 2])
+    table.add("bzip2_cut.zip", z.build(), "error")
+    add_lzma_archives(table, raw_zip)
+    add_xz_archives(table, raw_zip)
+
+
+def zip_lzma(data, dictionary=None):
+    """Method 14's data: prefix, properties, then the stream (with its end
+    marker, as Python writes it)."""
+    alone = lzma.compress(data, format=lzma.FORMAT_ALONE)
+    properties = alone[:5]
+    if dictionary is not None:
+        properties = properties[:1] + struct.pack("<I", dictionary)
+    return b"\x10\x02\x05\x00" + properties + alone[13:]
+
+
+def add_lzma_archives(table, raw_zip):
+    files = add_seven_zip_archives(table, "LZMA", "lzma")
+    text = files["text.txt"]
+    z = raw_zip()
+    # Bit 1 clear: the stream ends at the entry's size, the marker unread.
+    z.add(b"text.txt", text, method=14, packed=zip_lzma(text))
+    table.add("lzma_size_only.zip", z.build(), "ok", [("text.txt", text)], "lzma")
+    for name, packed in (("lzma_cut.zip", zip_lzma(text)[:5000]),
+                         ("lzma_bad_prefix.zip", b"\x10\x02\x06\x00" + zip_lzma(text)[4:]),
+                         ("lzma_huge_dictionary.zip", zip_lzma(text, 512 << 20))):
+        z = raw_zip()
+        z.add(b"text.txt", text, method=14, flags=2, packed=packed)
+        table.add(name, z.build(), "error")
+
+
+def xz_with_dictionary(stream, prop):
+    """The stream with its first block's LZMA2 dictionary property replaced
+    (the header CRC-32 made right again)."""
+    size = (stream[12] + 1) * 4
+    header = bytearray(stream[12:12 + size])
+    at = header.index(b"\x21\x01") + 2  # LZMA2, one property byte
+    header[at] = prop
+    header[-4:] = struct.pack("<I", zlib.crc32(header[:-4]))
+    return stream[:12] + bytes(header) + stream[12 + size:]
+
+
+def add_xz_archives(table, raw_zip):
+    files = samples()
+    text, runs = files["text.txt"], files["runs.bin"]
+    x86 = bytes(range(256)) * 4 + b"\xe8\x10\x00\x00\x00\xe9\xf0\xff\xff\xff" * 300 + text[:9000]
+    streams = [
+        ("crc32.txt", text, lzma.compress(text, check=lzma.CHECK_CRC32)),
+        ("crc64.bin", runs, lzma.compress(runs, check=lzma.CHECK_CRC64)),
+        ("sha256.bin", files["noise.bin"], lzma.compress(files["noise.bin"], check=lzma.CHECK_SHA256)),
+        ("none.txt", text[:5000], lzma.compress(text[:5000], check=lzma.CHECK_NONE)),
+        ("empty.txt", b"", lzma.compress(b"")),
+        ("x86.bin", x86, lzma.compress(x86, filters=[{"id": lzma.FILTER_X86},
+                                                      {"id": lzma.FILTER_LZMA2}])),
+        ("delta.bin", runs, lzma.compress(runs, filters=[{"id": lzma.FILTER_DELTA, "dist": 4},
+                                                         {"id": lzma.FILTER_LZMA2}])),
+        ("two-streams.txt", text + runs, lzma.compress(text) + lzma.compress(runs)),
+    ]
+    z = raw_zip()
+    for name, data, stream in streams:
+        z.add(name.encode(), data, method=95, packed=stream)
+    table.add("xz_python.zip", z.build(), "ok", [(n, d) for n, d, _ in streams], "xz")
+    stream = lzma.compress(text, check=lzma.CHECK_CRC64)
+    flipped = bytearray(stream)
+    flipped[len(stream) // 2] ^= 0x20
+    for name, packed in (("xz_flipped.zip", bytes(flipped)), ("xz_cut.zip", stream[:3000]),
+                         ("xz_huge_dictionary.zip", xz_with_dictionary(stream, 40))):
+        z = raw_zip()
+        z.add(b"text.txt", text, method=95, packed=packed)
+        table.add(name, z.build(), "error")
