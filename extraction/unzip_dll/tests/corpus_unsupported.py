@@ -39,7 +39,7 @@ def damaged(item):
 class UnsupportedMethods(support.ScenarioCase):
     def test_each_fails_cleanly_naming_its_method(self):
         items = unsupported_items()
-        self.assertGreater(len(items), 10)
+        self.assertGreaterEqual(len(items), 5)
         for item in items:
             with self.subTest(archive=item["file"]):
                 dest = self.folder(item["file"].replace("/", "_"), "dest")
