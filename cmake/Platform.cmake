@@ -6,6 +6,13 @@ else()
 endif()
 add_compile_definitions(NIMBAL_WINDOWS=${NIMBAL_WINDOWS})
 
+if(NOT WIN32)
+  # 64-bit file offsets, sizes and times on 32-bit builds too: without them
+  # an archive of 2 GiB or more cannot even be opened there, and an entry
+  # dated after January 2038 gets a time in 1970.
+  add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+
 if(WIN32)
   # Unicode Win32 API, no min/max macros, Windows 7 as the floor.
   add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
@@ -16,8 +23,11 @@ if(WIN32)
   set(ZLIB_USE_STATIC_LIBS ON)
 endif()
 
+# AddressSanitizer's 32-bit allocator fails under qemu-i386 (its mappings
+# land outside the memory it shadows): the linux32 preset leaves it out.
+set(NIMBAL_SANITIZERS "address,undefined" CACHE STRING "What NIMBAL_SANITIZE turns on")
 if(NIMBAL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+  add_compile_options(-fsanitize=${NIMBAL_SANITIZERS} -fno-omit-frame-pointer
                       -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=${NIMBAL_SANITIZERS})
 endif()

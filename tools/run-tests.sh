@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds every target and runs every test: Linux (with sanitizers),
-# Windows x86-64 under wine64, and the i686 shipping build (compiled and
-# linked only: this machine cannot run 32-bit code).
+# Builds every target and runs every test: Linux (with sanitizers), Linux
+# i686 under qemu-i386 (with sanitizers), Windows x86-64 under wine64, and
+# the i686 Windows shipping build (compiled and linked only: 32-bit wine
+# does not run under the emulation).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh || exit 1
 
 jobs=$(nproc)
-for preset in linux win64 win32; do
+for preset in linux linux32 win64 win32; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null || exit 1
   cmake --build --preset "$preset" -j "$jobs" || exit 1
@@ -16,7 +17,7 @@ done
 
 passed=0
 failed=0
-for preset in linux win64; do
+for preset in linux linux32 win64; do
   echo "== test $preset"
   log=$(mktemp)
   ctest --preset "$preset" 2>&1 | tee "$log"

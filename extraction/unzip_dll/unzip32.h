@@ -12,11 +12,12 @@
  *   thread that called it, one at a time; the last one has returned before
  *   Wiz_SingleEntryUnzip returns. A null callback slot means "not
  *   reported".
- * - On 32-bit Windows every entry and callback uses the Windows API calling
- *   convention (the callee removes its arguments) and every argument takes
- *   one 32-bit stack slot. The records then have exactly the layouts checked
- *   at the end of this file; on 64-bit targets they hold the same fields in
- *   the same order with native pointers and natural alignment.
+ * - On i686, Windows and Linux alike, every entry and callback uses the
+ *   Windows API calling convention (the callee removes its arguments) and
+ *   every argument takes one 32-bit stack slot. The records then have
+ *   exactly the layouts checked at the end of this file; on 64-bit targets
+ *   they hold the same fields in the same order with native pointers and
+ *   natural alignment.
  */
 #ifndef NIMBAL_UNZIP32_H
 #define NIMBAL_UNZIP32_H
@@ -31,7 +32,12 @@
 #define UZ_API
 #endif
 #else
+#if defined(__i386__)
+/* As on Windows, so that the 32-bit Linux build runs the same convention. */
+#define UZ_CALL __attribute__((stdcall))
+#else
 #define UZ_CALL
+#endif
 #if defined(UNZIP32_BUILDING_LIBRARY)
 #define UZ_API __attribute__((visibility("default")))
 #else
@@ -67,8 +73,8 @@ typedef struct UnzipOptionRecord {
   int32_t Verbose;
   int32_t CaseSensitive;
   int32_t Privilege;
-  char *ZipFileName; /* archive path; may hold '*' and '?' */
-  char *ExtractDir;  /* folder to extract into */
+  char* ZipFileName; /* archive path; may hold '*' and '?' */
+  char* ExtractDir;  /* folder to extract into */
 } UnzipOptionRecord;
 
 #define UNZIP_NAME_LIST_LENGTH 100
@@ -76,7 +82,7 @@ typedef struct UnzipOptionRecord {
 /* File name patterns; only the first `count` entries (an entry argument)
    are read. */
 typedef struct UnzipNameList {
-  char *names[UNZIP_NAME_LIST_LENGTH];
+  char* names[UNZIP_NAME_LIST_LENGTH];
 } UnzipNameList;
 
 /* Sizes of the text buffers the library hands to callbacks. */
@@ -91,33 +97,31 @@ typedef struct UnzipNameList {
 
 /* Message text to show; `length` bytes at most, ends early at a zero byte.
    Result is ignored. */
-typedef int32_t(UZ_CALL *UnzipPrintCallback)(char *text, int32_t length);
+typedef int32_t(UZ_CALL* UnzipPrintCallback)(char* text, int32_t length);
 
 /* Unused slot kept for layout; always null. */
-typedef void(UZ_CALL *UnzipUnusedCallback)(void);
+typedef void(UZ_CALL* UnzipUnusedCallback)(void);
 
 /* Asked before an existing file is overwritten: answer one of the
    UNZIP_REPLACE_* values. */
-typedef int32_t(UZ_CALL *UnzipReplaceCallback)(char *file_name);
+typedef int32_t(UZ_CALL* UnzipReplaceCallback)(char* file_name);
 
 /* Fill `buffer` (`size` bytes) with a NUL-terminated password: return 0.
    Return 1 when the user declined. */
-typedef int32_t(UZ_CALL *UnzipPasswordCallback)(char *buffer, int32_t size,
-                                                char *prompt,
-                                                char *entry_name);
+typedef int32_t(UZ_CALL* UnzipPasswordCallback)(char* buffer, int32_t size, char* prompt,
+                                                char* entry_name);
 
 /* One listing entry. Date and time parts sit in the low 16 bits of their
    slot; `encrypted` is 1 for an encrypted entry. */
-typedef void(UZ_CALL *UnzipListingCallback)(
-    uint32_t uncompressed_size, uint32_t compressed_size,
-    uint32_t compression_factor, uint32_t month, uint32_t day, uint32_t year,
-    uint32_t hour, uint32_t minute, char reserved, char *entry_name,
-    char *method_name, uint32_t crc32, char encrypted);
+typedef void(UZ_CALL* UnzipListingCallback)(uint32_t uncompressed_size, uint32_t compressed_size,
+                                            uint32_t compression_factor, uint32_t month,
+                                            uint32_t day, uint32_t year, uint32_t hour,
+                                            uint32_t minute, char reserved, char* entry_name,
+                                            char* method_name, uint32_t crc32, char encrypted);
 
 /* Called once per file about to be extracted or tested. A non-zero answer
    aborts the whole extraction. */
-typedef int32_t(UZ_CALL *UnzipServiceCallback)(char *entry_name,
-                                               uint32_t uncompressed_size);
+typedef int32_t(UZ_CALL* UnzipServiceCallback)(char* entry_name, uint32_t uncompressed_size);
 
 typedef struct UnzipCallbackRecord {
   UnzipPrintCallback print;
@@ -152,44 +156,41 @@ typedef struct UnzipVersionRecord {
 
 /* Results of Wiz_SingleEntryUnzip. */
 #define UNZIP_OK 0
-#define UNZIP_ERROR_ARGUMENTS 10        /* null or inconsistent records */
-#define UNZIP_ERROR_ARCHIVE_MISSING 11  /* archive missing or unreadable */
-#define UNZIP_ERROR_FORMAT 12           /* not a ZIP archive, or damaged */
-#define UNZIP_ERROR_UNSUPPORTED 13      /* compression or encryption */
-#define UNZIP_ERROR_PASSWORD 14         /* wrong, missing or declined */
-#define UNZIP_ERROR_CHECKSUM 15         /* CRC-32 or size mismatch */
-#define UNZIP_ERROR_UNSAFE_ENTRY 16     /* entry refused for its name/kind */
-#define UNZIP_ERROR_WRITE 17            /* write error or disk full */
-#define UNZIP_ERROR_FILE_IN_USE 18      /* a file to replace is locked */
-#define UNZIP_ERROR_ABORTED 19          /* a callback asked to stop */
-#define UNZIP_ERROR_INTERNAL 20         /* out of memory, or a bug */
+#define UNZIP_ERROR_ARGUMENTS 10       /* null or inconsistent records */
+#define UNZIP_ERROR_ARCHIVE_MISSING 11 /* archive missing or unreadable */
+#define UNZIP_ERROR_FORMAT 12          /* not a ZIP archive, or damaged */
+#define UNZIP_ERROR_UNSUPPORTED 13     /* compression or encryption */
+#define UNZIP_ERROR_PASSWORD 14        /* wrong, missing or declined */
+#define UNZIP_ERROR_CHECKSUM 15        /* CRC-32 or size mismatch */
+#define UNZIP_ERROR_UNSAFE_ENTRY 16    /* entry refused for its name/kind */
+#define UNZIP_ERROR_WRITE 17           /* write error or disk full */
+#define UNZIP_ERROR_FILE_IN_USE 18     /* a file to replace is locked */
+#define UNZIP_ERROR_ABORTED 19         /* a callback asked to stop */
+#define UNZIP_ERROR_INTERNAL 20        /* out of memory, or a bug */
 
 /* Fills at most `record->length` bytes of the record. Returns 0, or
    non-zero for a null record or a length below UNZIP_VERSION_RECORD_SIZE
    (the record is then not written). */
-UZ_API int32_t UZ_CALL UzpVersion2(UnzipVersionRecord *record);
+UZ_API int32_t UZ_CALL UzpVersion2(UnzipVersionRecord* record);
 
 /* Extracts (or lists, or tests) the archive named in `options`. Counts of 0
    select every entry. Returns 0 on success, else one of the UNZIP_ERROR_*
    codes. */
-UZ_API int32_t UZ_CALL Wiz_SingleEntryUnzip(int32_t include_count,
-                                            UnzipNameList *include_names,
-                                            int32_t exclude_count,
-                                            UnzipNameList *exclude_names,
-                                            UnzipOptionRecord *options,
-                                            UnzipCallbackRecord *callbacks);
+UZ_API int32_t UZ_CALL Wiz_SingleEntryUnzip(int32_t include_count, UnzipNameList* include_names,
+                                            int32_t exclude_count, UnzipNameList* exclude_names,
+                                            UnzipOptionRecord* options,
+                                            UnzipCallbackRecord* callbacks);
 
-typedef int32_t(UZ_CALL *UzpVersion2Entry)(UnzipVersionRecord *);
-typedef int32_t(UZ_CALL *Wiz_SingleEntryUnzipEntry)(int32_t, UnzipNameList *,
-                                                    int32_t, UnzipNameList *,
-                                                    UnzipOptionRecord *,
-                                                    UnzipCallbackRecord *);
+typedef int32_t(UZ_CALL* UzpVersion2Entry)(UnzipVersionRecord*);
+typedef int32_t(UZ_CALL* Wiz_SingleEntryUnzipEntry)(int32_t, UnzipNameList*, int32_t,
+                                                    UnzipNameList*, UnzipOptionRecord*,
+                                                    UnzipCallbackRecord*);
 
 #ifdef __cplusplus
 }
 #endif
 
-#if defined(__cplusplus) && defined(_WIN32) && defined(__i386__)
+#if defined(__cplusplus) && defined(__i386__)
 #include <cstddef>
 // The shipping target: these layouts are what the installer and every
 // build of the library agree on byte for byte.

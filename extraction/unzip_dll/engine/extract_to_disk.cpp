@@ -133,10 +133,13 @@ constexpr uint64_t kMapAbove = 8u << 20;
 // beyond that is a lie: streamed, it fails on its size without first
 // reserving the space it claims.
 constexpr uint64_t kDeflateMostPerByte = 1032;
+// A 32-bit process has 2 to 4 GiB of address space in all: a larger output
+// is streamed there rather than take most of it.
+constexpr uint64_t kMapAtMost = sizeof(void*) < 8 ? uint64_t{256} << 20 : UINT64_MAX;
 
 bool WorthMapping(const ArchiveRun& run, const ZipEntry& entry) {
-  return entry.uncompressed_size > kMapAbove && entry.method == zip::kMethodDeflate &&
-         !entry.encrypted() && !WantsCrlf(run, entry) &&
+  return entry.uncompressed_size > kMapAbove && entry.uncompressed_size <= kMapAtMost &&
+         entry.method == zip::kMethodDeflate && !entry.encrypted() && !WantsCrlf(run, entry) &&
          entry.uncompressed_size / kDeflateMostPerByte <= entry.compressed_size;
 }
 

@@ -1,4 +1,8 @@
 // Extraction through the public entry: layout, times, modes, messages.
+#if !NIMBAL_WINDOWS
+#include <sys/stat.h>
+#endif
+
 #include <chrono>
 
 #include "engine_fixture.h"
@@ -32,19 +36,37 @@ TEST_F(EngineTest, ExtractsStoredAndDeflatedEntriesWithTheirFolders) {
   EXPECT_TRUE(call.log.printed.ends_with("\r\n"));
 }
 
+// A file's time as the system keeps it: the standard library of 32-bit
+// Linux refuses times after January 2038.
+std::chrono::sys_seconds ModifiedTime(const std::filesystem::path& path) {
+#if NIMBAL_WINDOWS
+  return std::chrono::time_point_cast<std::chrono::seconds>(
+      std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path)));
+#else
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return std::chrono::sys_seconds{std::chrono::seconds{info.st_mtime}};
+#endif
+}
+
 TEST_F(EngineTest, SetsTheEntryTimeAndTheExecutableBit) {
   ZipItem tool = File("tool.sh", "#!/bin/sh\n");
   tool.unix_mode = 0100755;
   ZipItem data = File("data.txt", "x");
   data.unix_mode = 0100644;
-  UnzipCall call(Archive({tool, data}), dest_);
+  // Past what a 32-bit count of seconds holds.
+  ZipItem late = File("late.txt", "y");
+  late.dos_date = (2099 - 1980) << 9 | 12 << 5 | 31;
+  UnzipCall call(Archive({tool, data, late}), dest_);
   ASSERT_EQ(call.Run(), UNZIP_OK) << call.log.printed;
 
-  // 2020-03-05 09:07 local time: within a day of that date in UTC.
-  auto written =
-      std::chrono::file_clock::to_sys(std::filesystem::last_write_time(dest_ / "data.txt"));
-  auto expected = std::chrono::sys_days{std::chrono::year{2020} / 3 / 5} + std::chrono::hours{9};
-  EXPECT_LT(std::chrono::abs(written - expected), std::chrono::hours{26});
+  // 09:07 local time: within a day of that date in UTC.
+  for (auto [name, day] : {std::pair{"data.txt", std::chrono::year{2020} / 3 / 5},
+                           std::pair{"late.txt", std::chrono::year{2099} / 12 / 31}}) {
+    auto written = ModifiedTime(dest_ / name);
+    auto expected = std::chrono::sys_days{day} + std::chrono::hours{9};
+    EXPECT_LT(std::chrono::abs(written - expected), std::chrono::hours{26}) << name;
+  }
 #if !NIMBAL_WINDOWS
   auto exec = std::filesystem::perms::owner_exec;
   EXPECT_NE(std::filesystem::status(dest_ / "tool.sh").permissions() & exec,
