@@ -18,6 +18,7 @@ packages=(
   python3 7zip p7zip-full libarchive-tools time librsvg2-bin
   g++-multilib qemu-user-static
   zlib1g-dev:i386 libssl-dev:i386 libdeflate-dev:i386 libgtest-dev:i386 libgmock-dev:i386
+  libbz2-dev:i386 liblzma-dev:i386 libzstd-dev:i386
 )
 
 need_root() {
