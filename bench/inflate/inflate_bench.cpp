@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -91,9 +92,11 @@ std::vector<Stream> DeflatedStreams(const std::string& path, const Bytes& file) 
   }
   std::vector<Stream> streams;
   for (const unzip::ZipEntry& entry : archive->entries()) {
-    if (entry.method != 8 || entry.encrypted()) continue;
-    streams.push_back({std::span(file).subspan(entry.data_offset, entry.compressed_size),
-                       entry.uncompressed_size, entry.crc32});
+    // Memory to memory: an entry larger than the address space is left out.
+    if (entry.method != 8 || entry.encrypted() || entry.uncompressed_size > SIZE_MAX) continue;
+    streams.push_back({std::span(file).subspan(static_cast<size_t>(entry.data_offset),
+                                               static_cast<size_t>(entry.compressed_size)),
+                       static_cast<size_t>(entry.uncompressed_size), entry.crc32});
   }
   return streams;
 }
