@@ -288,7 +288,8 @@ TEST_F(EngineTest, UnsupportedMethodIsNamedAndNothingIsWritten) {
   UnzipCall call(Archive({File("a.txt", "1"), unknown}), dest_);
   EXPECT_EQ(call.Run(), UNZIP_ERROR_UNSUPPORTED);
   EXPECT_NE(call.log.printed.find("b.txt"), std::string::npos) << call.log.printed;
-  EXPECT_NE(call.log.printed.find("(méthode 77)"), std::string::npos) << call.log.printed;
+  // The ASCII part only: Windows prints the accent in its code page.
+  EXPECT_NE(call.log.printed.find("thode 77)"), std::string::npos) << call.log.printed;
   EXPECT_FALSE(std::filesystem::exists(dest_));
 }
 
