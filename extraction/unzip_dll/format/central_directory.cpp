@@ -160,8 +160,12 @@ Result<std::vector<ZipEntry>> ReadCentralDirectory(const InputFile& file,
   if (where.entry_count > available / kCentralHeaderLength) {
     return Damaged("nombre d'entrées incohérent avec le répertoire central");
   }
+  // Reserved only up to a bound: a sparse directory of 4 GiB may claim
+  // millions of entries that its first zero bytes refute, and a 32-bit
+  // process has no room to reserve them first.
+  constexpr uint64_t kReserveAtMost = 1u << 16;
   std::vector<ZipEntry> entries;
-  entries.reserve(static_cast<size_t>(where.entry_count));
+  entries.reserve(static_cast<size_t>(std::min(where.entry_count, kReserveAtMost)));
   DirectoryWindow window(file, where.start, where.end);
   for (uint64_t i = 0; i < where.entry_count; ++i) {
     auto entry = ReadOneHeader(window, where.base_offset);
