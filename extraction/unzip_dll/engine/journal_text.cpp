@@ -119,7 +119,7 @@ class JournalReader {
 
   Result<StagingName> Staged(std::string_view path, StagingKind kind,
                              std::optional<std::size_t> index) {
-    if (Status s = SafePath(path); !s) return s.error();
+    if (auto parts = SafePath(path); !parts) return parts.error();
     std::optional<StagingName> name = ParseStagingName(LastName(path));
     if (!name || name->kind != kind || (index && name->index != *index))
       return Problem("nom temporaire étranger");
@@ -129,20 +129,21 @@ class JournalReader {
 
   // A path an archive entry could have: never a name of ours.
   Status OurPath(std::string_view path) {
-    if (Status s = SafePath(path); !s) return s;
-    Result<std::vector<std::string>> parts = SafeEntryPath(path, rules_);
+    Result<std::vector<std::string>> parts = SafePath(path);
+    if (!parts) return parts.error();
     if (TakesReservedName(*parts, rules_.windows)) return Problem("nom réservé");
     return Unique(path);
   }
 
-  // Relative, inside the destination, and written as we write paths.
-  Status SafePath(std::string_view path) const {
+  // Relative, inside the destination, and written as we write paths;
+  // its components.
+  Result<std::vector<std::string>> SafePath(std::string_view path) const {
     Result<std::vector<std::string>> parts = SafeEntryPath(path, rules_);
     if (!parts) return Problem("chemin refusé");
     std::string joined;
     for (const std::string& part : *parts) joined += (joined.empty() ? "" : "/") + part;
     if (joined != path) return Problem("chemin refusé");
-    return Status::Ok();
+    return parts;
   }
 
   Status Unique(std::string_view path) {
