@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bzip2_decoder.h"
 #include "bzip2_huffman.h"
 
 namespace unzip::codecs {
@@ -73,7 +74,7 @@ Status ReadTable(MsbBitReader& bits, int symbols, Bzip2Huffman& table) {
     lengths[symbol] = static_cast<uint8_t>(length);
   }
   if (!table.Build({lengths.data(), static_cast<size_t>(symbols)})) {
-    return Damaged("table bzip2 surchargée");
+    return Damaged(kOversubscribedTable);
   }
   return Status::Ok();
 }

@@ -12,4 +12,8 @@ namespace unzip::codecs {
 
 std::unique_ptr<StreamDecoder> MakeBzip2Decoder();
 
+// A code table whose lengths claim more codes than exist: no encoder
+// writes one, and 7-Zip refuses it too, though libbz2 decodes on.
+inline constexpr char kOversubscribedTable[] = "table bzip2 surchargée";
+
 }  // namespace unzip::codecs

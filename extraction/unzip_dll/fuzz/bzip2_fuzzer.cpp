@@ -1,4 +1,5 @@
-// Our bzip2 decoder against libbz2, the input split at fuzzed places.
+// Our bzip2 decoder against libbz2, the input split at fuzzed places. Not
+// compared: over-subscribed code tables, which libbz2 alone decodes.
 // Layout: input piece size (2 bytes), output piece size (2 bytes), stream.
 #include <bzlib.h>
 
@@ -34,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto ours = unzip::fuzz::RunDecoder(*decoder, stream, pieces.in, pieces.out);
   bool full = false;
   auto reference = Reference(stream, full);
+  if (ours.error == unzip::codecs::kOversubscribedTable) return 0;
   unzip::fuzz::CheckAgreement(ours, reference, full);
   return 0;
 }

@@ -16,6 +16,7 @@ CodecOutcome RunDecoder(codecs::StreamDecoder& decoder, std::span<const uint8_t>
     auto step = decoder.Decode(pending, out, consumed + pending.size() == stream.size());
     if (!step) {
       outcome.refused = step.error().kind == ErrorKind::kUnsupported;
+      outcome.error = step.error().message;
       Check(step.error().kind == ErrorKind::kFormat || outcome.refused, "unexpected error kind");
       return outcome;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -30,6 +31,7 @@ struct CodecOutcome {
   bool ok = false;          // the stream ended cleanly
   bool refused = false;     // kUnsupported: a limit of ours, not a verdict
   bool over_limit = false;  // stopped at kMaxCodecOutput
+  std::string error;        // why it failed, when it did
 };
 
 // Feeds `stream` `in_piece` bytes at a time into `out_piece` bytes of room.
