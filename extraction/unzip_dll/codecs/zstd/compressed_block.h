@@ -20,7 +20,7 @@ class CompressedBlockDecoder {
   // After a failure: a bitstream was decoded whole but did not end
   // exactly where it should. The format calls this damage; libzstd lets
   // some of it pass, which its differential test needs to know.
-  bool inexact_stream_end() const { return literals_.inexact_end() || sequences_.overrun(); }
+  bool inexact_stream_end() const { return literals_.inexact_end() || sequences_.inexact_end(); }
 
   // False when the block is damaged or reaches outside the window.
   bool Decode(std::span<const uint8_t> block, size_t max_size, uint64_t window, History& history);

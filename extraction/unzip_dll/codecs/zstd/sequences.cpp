@@ -187,8 +187,8 @@ bool SequencesDecoder::DecodeStream(std::span<const uint8_t> stream, size_t coun
       offsets_state = NextState(offsets, bits);
     }
   }
-  overrun_ = bits.Overrun();
-  return bits.Exhausted();
+  inexact_end_ = !bits.Exhausted();
+  return !inexact_end_;
 }
 
 }  // namespace unzip::codecs::zstd

@@ -29,8 +29,9 @@ class SequencesDecoder {
   bool Decode(std::span<const uint8_t> section);
 
   std::span<const Sequence> sequences() const { return sequences_; }
-  // After a failure: the stream decoded whole but read past its start.
-  bool overrun() const { return overrun_; }
+  // After a failure: every sequence decoded, but the stream had bits left
+  // or was read past its start.
+  bool inexact_end() const { return inexact_end_; }
 
  private:
   enum class Kind { kLiterals, kOffsets, kMatches };
@@ -47,7 +48,7 @@ class SequencesDecoder {
   TableSlot offsets_;
   TableSlot matches_;
   std::vector<Sequence> sequences_;
-  bool overrun_ = false;
+  bool inexact_end_ = false;
 };
 
 }  // namespace unzip::codecs::zstd
