@@ -1,7 +1,7 @@
 // inflate_bench [--rounds N] ARCHIVE...
 // Inflates every deflated entry of each archive from memory into memory,
-// one thread, with each inflater in turn, and prints the median MB/s of
-// the uncompressed bytes; then CRC-32 over 256 MiB. Every output is
+// one thread, the inflaters taking turns round by round, and prints each
+// one's best MB/s of the uncompressed bytes; then CRC-32 over 256 MiB. Every output is
 // checked against the entry's CRC-32 once, so that no inflater is timed
 // doing something else.
 #include <zlib.h>
@@ -133,24 +133,31 @@ void BenchArchive(const std::string& path, int rounds) {
     total += static_cast<double>(stream.size);
   }
   Bytes out(largest);
-  double ours = 0;
+  std::vector<Inflater> working;
   for (const Inflater& inflater : Inflaters()) {
-    if (!CheckedOnce(inflater, streams, out)) {
+    if (CheckedOnce(inflater, streams, out)) {
+      working.push_back(inflater);
+    } else {
       std::printf("%-12s %-10s FAILED\n", path.c_str(), inflater.name);
-      continue;
     }
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-      times.push_back(Seconds([&] {
-        for (const Stream& stream : streams) {
-          inflater.inflate(stream.compressed, std::span(out.data(), stream.size));
-        }
-      }));
+  }
+  // Rounds go round the inflaters in turn and each keeps its best time, so
+  // that the machine's other work weighs on all of them alike.
+  std::vector<double> best(working.size(), 1e300);
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t i = 0; i < working.size(); ++i) {
+      best[i] =
+          std::min(best[i], Seconds([&] {
+                     for (const Stream& stream : streams) {
+                       working[i].inflate(stream.compressed, std::span(out.data(), stream.size));
+                     }
+                   }));
     }
-    double rate = total / Median(times) / 1e6;
-    if (ours == 0) ours = rate;
+  }
+  for (size_t i = 0; i < working.size(); ++i) {
     std::printf("%-28s %-10s %5zu entries %9.1f MB %8.1f MB/s  ours/this %.2fx\n", path.c_str(),
-                inflater.name, streams.size(), total / 1e6, rate, ours / rate);
+                working[i].name, streams.size(), total / 1e6, total / best[i] / 1e6,
+                best[i] / best[0]);
   }
 }
 

@@ -126,7 +126,26 @@ bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning>
   TableFiller filler(table, root_bits, longest);
   uint32_t code = 0;
   uint32_t bits = 1;
-  for (size_t i = 0; i < used; ++i) {
+  size_t i = 0;
+  if (left == 0) {
+    // A complete code fills the root by doubling: each length's codes go
+    // into a table of that many bits, which is then copied after itself
+    // for the next length, so shorter codes repeat as they must.
+    table[0] = MakeEntry(EntryKind::kInvalid, 0, 0, 1);
+    for (size_t size = 1; bits <= static_cast<uint32_t>(root_bits); ++bits, size <<= 1) {
+      std::copy_n(table.begin(), size, table.begin() + static_cast<ptrdiff_t>(size));
+      for (; i < used && lengths[sorted[i]] == bits; ++i, ++code) {
+        const SymbolMeaning& meaning = meanings[sorted[i]];
+        table[Reversed(code, bits)] =
+            MakeEntry(meaning.kind, meaning.value, meaning.extra_bits, bits);
+        --remaining[bits];
+      }
+      code <<= 1;
+    }
+    --bits;
+    code >>= 1;
+  }
+  for (; i < used; ++i) {
     uint16_t symbol = sorted[i];
     code <<= lengths[symbol] - bits;
     bits = lengths[symbol];

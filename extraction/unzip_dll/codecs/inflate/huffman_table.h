@@ -9,18 +9,61 @@ namespace unzip::codecs::inflate {
 
 enum class EntryKind : uint8_t { kLiteral, kMatch, kEndOfBlock, kSubtable, kInvalid };
 
-// One table slot, packed: code length in bits 0-7, extra bits (or the
-// subtable's index bits) in 8-12, the kind in 13-15, the value (literal,
-// base length or distance, subtable offset) in 16-31.
+// One table slot, packed so that the fast loop tests one bit for its kind
+// and drops a symbol with its extra bits in one shift:
+//   bits 0-5   the bits a symbol takes with its extra bits (a subtable
+//              entry: the root bits)
+//   bits 8-11  the code's own bits (a subtable entry: its index bits)
+//   bits 12-15 flags: invalid, end of block, subtable, literal; none for
+//              a match
+//   bits 16-31 the value: literal, base length or distance, subtable offset
 using TableEntry = uint32_t;
+
+constexpr TableEntry kInvalidFlag = 1u << 12;
+constexpr TableEntry kEndOfBlockFlag = 1u << 13;
+constexpr TableEntry kSubtableFlag = 1u << 14;
+constexpr TableEntry kLiteralFlag = 1u << 15;
+
+constexpr TableEntry FlagOf(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kLiteral:
+      return kLiteralFlag;
+    case EntryKind::kMatch:
+      return 0;
+    case EntryKind::kEndOfBlock:
+      return kEndOfBlockFlag;
+    case EntryKind::kSubtable:
+      return kSubtableFlag;
+    case EntryKind::kInvalid:
+      break;
+  }
+  return kInvalidFlag;
+}
 
 constexpr TableEntry MakeEntry(EntryKind kind, uint32_t value, uint32_t extra_bits,
                                uint32_t code_bits) {
-  return code_bits | extra_bits << 8 | static_cast<uint32_t>(kind) << 13 | value << 16;
+  if (kind == EntryKind::kSubtable) {
+    // `code_bits` is the root the subtable hangs from, `extra_bits` its index.
+    return code_bits | extra_bits << 8 | kSubtableFlag | value << 16;
+  }
+  return (code_bits + extra_bits) | code_bits << 8 | FlagOf(kind) | value << 16;
 }
-constexpr uint32_t CodeBits(TableEntry e) { return e & 0xff; }
-constexpr uint32_t ExtraBits(TableEntry e) { return (e >> 8) & 0x1f; }
-constexpr EntryKind Kind(TableEntry e) { return static_cast<EntryKind>((e >> 13) & 7); }
+// Bits taken by the symbol and its extra bits together.
+constexpr uint32_t TotalBits(TableEntry e) { return e & 0x3f; }
+constexpr uint32_t CodeBits(TableEntry e) {
+  return (e & kSubtableFlag) ? TotalBits(e) : (e >> 8) & 0xf;
+}
+// A subtable entry: the subtable's index bits.
+constexpr uint32_t ExtraBits(TableEntry e) {
+  return (e & kSubtableFlag) ? (e >> 8) & 0xf : TotalBits(e) - CodeBits(e);
+}
+constexpr EntryKind Kind(TableEntry e) {
+  if (e & kLiteralFlag) return EntryKind::kLiteral;
+  if (e & kSubtableFlag) return EntryKind::kSubtable;
+  if (e & kEndOfBlockFlag) return EntryKind::kEndOfBlock;
+  if (e & kInvalidFlag) return EntryKind::kInvalid;
+  return EntryKind::kMatch;
+}
 constexpr uint32_t Value(TableEntry e) { return e >> 16; }
 
 // What a symbol decodes to, without its code length.

@@ -20,6 +20,11 @@ struct BitCursor {
     count += 8;
     return true;
   }
+  // Takes whole bytes while they fit, so that symbols are found in one try.
+  void Fill() {
+    while (count <= 56 && Pull()) {
+    }
+  }
   bool Need(uint32_t wanted) {
     while (count < wanted) {
       if (!Pull()) return false;
@@ -106,43 +111,6 @@ FixedCodes MakeFixedCodes(Variant variant, int litlen_root, int distance_root) {
   BuildTable(litlen_lengths, LitLenMeanings(variant), litlen_root, false, codes.litlen);
   BuildTable(distance_lengths, DistanceMeanings(variant), distance_root, false, codes.distance);
   return codes;
-}
-
-// Copies a match whose source may overlap its destination; `out` has
-// room for the length plus kCopySlack, which the copy may overwrite.
-constexpr size_t kCopySlack = 16;
-
-inline void CopyMatch(uint8_t* out, size_t distance, size_t length) {
-  uint8_t* end = out + length;
-  if (distance >= length && length >= 64) {
-    std::memcpy(out, out - distance, length);  // apart: the library's widest copy
-    return;
-  }
-  if (distance >= 16) {
-    const uint8_t* from = out - distance;
-    do {
-      std::memcpy(out, from, 16);
-      out += 16;
-      from += 16;
-    } while (out < end);
-    return;
-  }
-  if (distance == 1) {
-    std::memset(out, out[-1], length);
-    return;
-  }
-  // A short distance repeats a pattern: past its first bytes, a multiple
-  // of the distance of at least 8 reads the same bytes in whole words.
-  size_t stride = distance;
-  while (stride < 8) stride += distance;
-  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out)
-    *out = *(out - distance);
-  const uint8_t* from = out - stride;
-  while (out < end) {
-    std::memcpy(out, from, 8);
-    out += 8;
-    from += 8;
-  }
 }
 
 }  // namespace
@@ -294,6 +262,7 @@ InflateStatus Inflater::PrecodeLengths(Bits& bits) {
 InflateStatus Inflater::CodeLengths(Bits& bits) {
   uint32_t total = length_codes_ + distance_codes_;
   while (lengths_read_ < total) {
+    bits.Fill();
     Symbol symbol;
     if (!FindSymbol(bits, precode_table_.data(), kPrecodeRootBits, symbol)) {
       return InflateStatus::kNeedInput;
@@ -379,96 +348,28 @@ InflateStatus Inflater::Copy(Output& out) {
   return InflateStatus::kEnded;
 }
 
-// Symbols while at least 32 input bytes and 32 output bytes remain: each
-// turn refills the bit buffer at most twice (14 bytes) and writes at most
-// three literals, or a match that fits with its slack.
 InflateStatus Inflater::FastSymbols(Bits& bits, Output& out) {
-  const uint8_t* in = bits.next;
-  const uint8_t* const in_end = bits.end;
-  uint8_t* next = out.next;
-  uint8_t* const out_begin = out.begin;
-  uint8_t* const out_end = out.end;
-  uint64_t buffer = bits.buffer;
-  uint32_t count = bits.count;
-  const TableEntry* const litlen = litlen_;
-  const TableEntry* const distances = distance_;
-  InflateStatus status = InflateStatus::kEnded;
-
-  // The byte after the counted bits may already sit above them: reading it
-  // again puts the same bits in the same place.
-  auto refill = [&] {
-    uint64_t word;
-    std::memcpy(&word, in, 8);
-    buffer |= word << count;
-    in += (63 - count) >> 3;
-    count |= 56;
-  };
-  auto decode = [&](const TableEntry* table, int root_bits) {
-    TableEntry entry = table[buffer & Mask(root_bits)];
-    if (Kind(entry) == EntryKind::kSubtable) {
-      buffer >>= root_bits;
-      count -= root_bits;
-      entry = table[Value(entry) + (buffer & Mask(ExtraBits(entry)))];
-    }
-    buffer >>= CodeBits(entry);
-    count -= CodeBits(entry);
-    return entry;
-  };
-  auto take = [&](uint32_t wanted) {
-    auto value = static_cast<uint32_t>(buffer & Mask(wanted));
-    buffer >>= wanted;
-    count -= wanted;
-    return value;
-  };
-
-  while (in_end - in >= 32 && out_end - next >= 32) {
-    refill();
-    TableEntry entry = decode(litlen, kLitLenRootBits);
-    // Up to three literals fit in one refill (45 of at least 56 bits).
-    if (Kind(entry) == EntryKind::kLiteral) {
-      *next++ = static_cast<uint8_t>(Value(entry));
-      entry = decode(litlen, kLitLenRootBits);
-      if (Kind(entry) == EntryKind::kLiteral) {
-        *next++ = static_cast<uint8_t>(Value(entry));
-        entry = decode(litlen, kLitLenRootBits);
-        if (Kind(entry) == EntryKind::kLiteral) {
-          *next++ = static_cast<uint8_t>(Value(entry));
-          continue;
-        }
-      }
-    }
-    if (Kind(entry) != EntryKind::kMatch) {
-      if (Kind(entry) == EntryKind::kEndOfBlock) {
-        state_ = State::kBlockHeader;
-      } else {
-        status = InflateStatus::kDamaged;
-      }
+  FastState state{bits.next, bits.end, out.next, out.begin, out.end, bits.buffer, bits.count};
+  FastResult result = DecodeFast(state, litlen_, distance_);
+  bits.next = state.in;
+  bits.buffer = state.buffer & Mask(state.count);
+  bits.count = state.count;
+  out.next = state.next;
+  switch (result.stop) {
+    case FastStop::kRoom:
       break;
-    }
-    // The length's extra bits and the distance need at most 16 + 29 bits.
-    if (count < 45) refill();
-    uint32_t length = Value(entry) + take(ExtraBits(entry));
-    entry = decode(distances, kDistanceRootBits);
-    uint32_t distance = Value(entry) + take(ExtraBits(entry));
-    if (Kind(entry) != EntryKind::kMatch || distance > static_cast<size_t>(next - out_begin)) {
-      status = InflateStatus::kDamaged;
+    case FastStop::kEndOfBlock:
+      state_ = State::kBlockHeader;
       break;
-    }
-    if (length + kCopySlack > static_cast<size_t>(out_end - next)) {
-      match_length_ = length;
-      match_distance_ = distance;
+    case FastStop::kPendingCopy:
+      match_length_ = result.match_length;
+      match_distance_ = result.match_distance;
       state_ = State::kCopy;
       break;
-    }
-    CopyMatch(next, distance, length);
-    next += length;
+    case FastStop::kDamaged:
+      return InflateStatus::kDamaged;
   }
-
-  bits.next = in;
-  bits.buffer = buffer & Mask(count);
-  bits.count = count;
-  out.next = next;
-  return status;
+  return InflateStatus::kEnded;
 }
 
 }  // namespace unzip::codecs::inflate

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "deflate_alphabets.h"
+#include "fast_symbols.h"
 #include "huffman_table.h"
 
 namespace unzip::codecs::inflate {
@@ -67,8 +68,6 @@ class Inflater {
   InflateStatus FastSymbols(Bits& bits, Output& out);
   void UseFixedCodes();
 
-  static constexpr int kLitLenRootBits = 10;
-  static constexpr int kDistanceRootBits = 8;
   static constexpr int kPrecodeRootBits = 7;
 
   Variant variant_;

@@ -1,0 +1,199 @@
+#include "fast_symbols.h"
+
+#include <cstring>
+
+#if defined(__GNUC__)
+#define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define NIMBAL_ALWAYS_INLINE inline
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define NIMBAL_BMI2_PATH 1
+#else
+#define NIMBAL_BMI2_PATH 0
+#endif
+
+namespace unzip::codecs::inflate {
+namespace {
+
+NIMBAL_ALWAYS_INLINE uint64_t Mask(uint32_t bits) { return (uint64_t{1} << bits) - 1; }
+
+// The bit buffer of the fast loop: refilled a whole word at a time, so the
+// bits above `count` are the input's next bits, not zeros.
+struct WordBits {
+  const uint8_t* in;
+  uint64_t buffer;
+  uint32_t count;
+
+  // Leaves at least 56 bits; reads 8 bytes, advances at most 7.
+  NIMBAL_ALWAYS_INLINE void Refill() {
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    buffer |= word << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+  }
+  NIMBAL_ALWAYS_INLINE void Drop(uint32_t bits) {
+    buffer >>= bits;
+    count -= bits;
+  }
+  // The root entry for the next code; reads no bits that are not there.
+  NIMBAL_ALWAYS_INLINE TableEntry Peek(const TableEntry* table, int root_bits) const {
+    return table[buffer & Mask(root_bits)];
+  }
+  // Follows a root entry into its subtable, dropping the root bits; the
+  // entry's own bits stay to be dropped.
+  NIMBAL_ALWAYS_INLINE TableEntry Resolve(TableEntry entry, const TableEntry* table,
+                                          int root_bits) {
+    if (entry & kSubtableFlag) [[unlikely]] {
+      Drop(root_bits);
+      entry = table[Value(entry) + (buffer & Mask((entry >> 8) & 0xf))];
+    }
+    return entry;
+  }
+  NIMBAL_ALWAYS_INLINE TableEntry Lookup(const TableEntry* table, int root_bits) {
+    return Resolve(Peek(table, root_bits), table, root_bits);
+  }
+  // Drops an entry's code and extra bits, returning its value plus them.
+  NIMBAL_ALWAYS_INLINE uint32_t Take(TableEntry entry) {
+    uint32_t total = TotalBits(entry);
+    uint64_t taken = buffer & Mask(total);
+    Drop(total);
+    return Value(entry) + static_cast<uint32_t>(taken >> ((entry >> 8) & 0xf));
+  }
+};
+
+// Copies a match whose source may overlap its destination; `out` has
+// room for the length plus kCopySlack, which the copy may overwrite.
+NIMBAL_ALWAYS_INLINE void CopyMatch(uint8_t* out, size_t distance, size_t length) {
+  uint8_t* end = out + length;
+  if (distance >= length && length >= 64) {
+    std::memcpy(out, out - distance, length);  // apart: the library's widest copy
+    return;
+  }
+  if (distance >= 16) {
+    const uint8_t* from = out - distance;
+    do {
+      std::memcpy(out, from, 16);
+      out += 16;
+      from += 16;
+    } while (out < end);
+    return;
+  }
+  if (distance == 1) {
+    std::memset(out, out[-1], length);
+    return;
+  }
+  // A short distance repeats a pattern: past its first bytes, a multiple
+  // of the distance of at least 8 reads the same bytes in whole words.
+  size_t stride = distance;
+  while (stride < 8) stride += distance;
+  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out)
+    *out = *(out - distance);
+  const uint8_t* from = out - stride;
+  while (out < end) {
+    std::memcpy(out, from, 8);
+    out += 8;
+    from += 8;
+  }
+}
+
+// The next root entry is looked up as soon as the bits for it are known,
+// so that its load overlaps the work on the current symbol. A turn takes
+// at most 115 bits and leaves at most 63 in the buffer, so it reads less
+// than 32 bytes ahead.
+NIMBAL_ALWAYS_INLINE FastResult Decode(FastState& state, const TableEntry* litlen,
+                                       const TableEntry* distances) {
+  WordBits bits{state.in, state.buffer, state.count};
+  const uint8_t* const in_end = state.in_end;
+  uint8_t* next = state.next;
+  uint8_t* const out_begin = state.out_begin;
+  uint8_t* const out_end = state.out_end;
+  FastResult result{FastStop::kRoom, 0, 0};
+  auto room = [&] { return in_end - bits.in >= 32 && out_end - next >= 32; };
+  if (!room()) return result;
+  bits.Refill();
+  TableEntry entry = bits.Peek(litlen, kLitLenRootBits);
+  do {
+    bits.Refill();
+    entry = bits.Resolve(entry, litlen, kLitLenRootBits);
+    // Three literals take at most 45 of the 56 bits, leaving 19 of the
+    // word for the next root entry.
+    if (entry & kLiteralFlag) {
+      bits.Drop(TotalBits(entry));
+      *next++ = static_cast<uint8_t>(Value(entry));
+      entry = bits.Lookup(litlen, kLitLenRootBits);
+      if (entry & kLiteralFlag) {
+        bits.Drop(TotalBits(entry));
+        *next++ = static_cast<uint8_t>(Value(entry));
+        entry = bits.Lookup(litlen, kLitLenRootBits);
+        if (entry & kLiteralFlag) {
+          bits.Drop(TotalBits(entry));
+          *next++ = static_cast<uint8_t>(Value(entry));
+          entry = bits.Peek(litlen, kLitLenRootBits);
+          continue;
+        }
+      }
+    }
+    if (entry & (kEndOfBlockFlag | kInvalidFlag)) {
+      if (entry & kEndOfBlockFlag) {
+        bits.Drop(TotalBits(entry));
+        result.stop = FastStop::kEndOfBlock;
+      } else {
+        result.stop = FastStop::kDamaged;
+      }
+      break;
+    }
+    // A length takes at most 31 bits, a distance 29.
+    if (bits.count < 31) bits.Refill();
+    uint32_t length = bits.Take(entry);
+    if (bits.count < 29) bits.Refill();
+    entry = bits.Lookup(distances, kDistanceRootBits);
+    if (entry & kInvalidFlag) {
+      result.stop = FastStop::kDamaged;
+      break;
+    }
+    uint32_t distance = bits.Take(entry);
+    if (distance > static_cast<size_t>(next - out_begin)) {
+      result.stop = FastStop::kDamaged;
+      break;
+    }
+    if (length + kCopySlack > static_cast<size_t>(out_end - next)) {
+      result = {FastStop::kPendingCopy, length, distance};
+      break;
+    }
+    if (bits.count < kLitLenRootBits) bits.Refill();
+    entry = bits.Peek(litlen, kLitLenRootBits);
+    CopyMatch(next, distance, length);
+    next += length;
+  } while (room());
+  state.in = bits.in;
+  state.buffer = bits.buffer;
+  state.count = bits.count;
+  state.next = next;
+  return result;
+}
+
+FastResult DecodeGeneric(FastState& state, const TableEntry* litlen, const TableEntry* distances) {
+  return Decode(state, litlen, distances);
+}
+
+#if NIMBAL_BMI2_PATH
+__attribute__((target("bmi2"))) FastResult DecodeBmi2(FastState& state, const TableEntry* litlen,
+                                                      const TableEntry* distances) {
+  return Decode(state, litlen, distances);
+}
+#endif
+
+}  // namespace
+
+FastResult DecodeFast(FastState& state, const TableEntry* litlen, const TableEntry* distances) {
+#if NIMBAL_BMI2_PATH
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  if (bmi2) return DecodeBmi2(state, litlen, distances);
+#endif
+  return DecodeGeneric(state, litlen, distances);
+}
+
+}  // namespace unzip::codecs::inflate

@@ -1,0 +1,46 @@
+#pragma once
+// The inflater's inner loop, for the stretches where input and output are
+// both plentiful. Kept apart so that it can be built twice: once for any
+// x86-64, once for processors with BMI2, whose shifts by a register are
+// single instructions, chosen at run time.
+#include <cstddef>
+#include <cstdint>
+
+#include "huffman_table.h"
+
+namespace unzip::codecs::inflate {
+
+constexpr int kLitLenRootBits = 10;
+constexpr int kDistanceRootBits = 8;
+
+struct FastState {
+  const uint8_t* in;
+  const uint8_t* in_end;
+  uint8_t* next;
+  uint8_t* out_begin;  // the oldest byte a match may reach
+  uint8_t* out_end;
+  uint64_t buffer;
+  uint32_t count;
+};
+
+enum class FastStop {
+  kRoom,         // input or output ran short: the careful path goes on
+  kEndOfBlock,   // the block's end symbol was taken
+  kPendingCopy,  // a match was decoded but its copy does not fit
+  kDamaged,
+};
+
+struct FastResult {
+  FastStop stop;
+  uint32_t match_length;
+  uint32_t match_distance;
+};
+
+// Decodes until less than 32 bytes of input or output remain. Bits above
+// `count` in the returned buffer may be set.
+FastResult DecodeFast(FastState& state, const TableEntry* litlen, const TableEntry* distances);
+
+// Room past a match the copy may overwrite.
+constexpr size_t kCopySlack = 16;
+
+}  // namespace unzip::codecs::inflate
