@@ -1,6 +1,7 @@
 #include "compressed_block.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace unzip::codecs::zstd {
 
@@ -37,8 +38,86 @@ uint64_t CompressedBlockDecoder::ResolveOffset(const Sequence& sequence) {
   return offset;
 }
 
+namespace {
+
+// Copies in whole chunks, past `length` by up to kCopySlack bytes.
+inline void CopyChunks(uint8_t* out, const uint8_t* in, size_t length) {
+  for (size_t done = 0; done < length; done += kCopySlack) {
+    std::memcpy(out + done, in + done, kCopySlack);
+  }
+}
+
+// A match whose source may overlap it, with kCopySlack bytes of room past
+// its end.
+inline void CopyOverlapping(uint8_t* out, size_t distance, size_t length) {
+  if (distance >= kCopySlack) {
+    CopyChunks(out, out - distance, length);
+    return;
+  }
+  if (distance == 1) {
+    std::memset(out, out[-1], length);
+    return;
+  }
+  // Past the first bytes, a multiple of the distance of at least 8 reads
+  // the same pattern in whole words.
+  uint8_t* const end = out + length;
+  size_t stride = distance;
+  while (stride < 8) stride += distance;
+  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out) {
+    *out = *(out - distance);
+  }
+  for (; out < end; out += 8) std::memcpy(out, out - stride, 8);
+}
+
+}  // namespace
+
 bool CompressedBlockDecoder::Execute(std::span<const uint8_t> literals, size_t max_size,
                                      uint64_t window, History& history) {
+  uint8_t* const start = history.LinearHead(max_size);
+  if (start == nullptr) return ExecuteAcrossEnd(literals, max_size, window, history);
+  // The block cannot wrap: it is written through a pointer, and only
+  // matches reaching behind the ring's start take the ring's own path.
+  const uint8_t* const ring = history.ring_start();
+  const uint64_t start_written = history.written();
+  uint8_t* const limit = start + max_size;
+  uint8_t* out = start;
+  uint8_t* counted = start;  // what the history has been told of
+  size_t next_literal = 0;
+  bool ok = true;
+  for (const Sequence& sequence : sequences_.sequences()) {
+    if (sequence.literals > literals.size() - next_literal ||
+        uint64_t{sequence.literals} + sequence.match > static_cast<size_t>(limit - out)) {
+      ok = false;
+      break;
+    }
+    CopyChunks(out, literals.data() + next_literal, sequence.literals);
+    out += sequence.literals;
+    next_literal += sequence.literals;
+    const uint64_t offset = ResolveOffset(sequence);
+    const uint64_t written = start_written + static_cast<size_t>(out - start);
+    if (offset == 0 || offset > window || offset > written) {
+      ok = false;
+      break;
+    }
+    if (offset <= static_cast<size_t>(out - ring)) {
+      CopyOverlapping(out, static_cast<size_t>(offset), sequence.match);
+    } else {
+      history.Advance(static_cast<size_t>(out - counted));
+      history.CopyMatch(static_cast<size_t>(offset), sequence.match);
+      counted = out + sequence.match;
+    }
+    out += sequence.match;
+  }
+  history.Advance(static_cast<size_t>(out - counted));
+  if (!ok) return false;
+  const size_t rest = literals.size() - next_literal;
+  if (rest > static_cast<size_t>(limit - out)) return false;
+  history.Append(literals.subspan(next_literal));
+  return true;
+}
+
+bool CompressedBlockDecoder::ExecuteAcrossEnd(std::span<const uint8_t> literals, size_t max_size,
+                                              uint64_t window, History& history) {
   const uint64_t block_start = history.written();
   const uint64_t limit = block_start + max_size;
   size_t next_literal = 0;

@@ -28,6 +28,9 @@ class CompressedBlockDecoder {
  private:
   bool Execute(std::span<const uint8_t> literals, size_t max_size, uint64_t window,
                History& history);
+  // The same, through the ring for a block that wraps around its end.
+  bool ExecuteAcrossEnd(std::span<const uint8_t> literals, size_t max_size, uint64_t window,
+                        History& history);
   // The offset a sequence names, updating the repeated ones; zero when
   // there is none.
   uint64_t ResolveOffset(const Sequence& sequence);

@@ -30,6 +30,19 @@ class History {
   // The caller checked 0 < distance <= min(window, written()).
   void CopyMatch(size_t distance, size_t length);
 
+  // Where the next `room` bytes go when they cannot reach the ring's end,
+  // so that a block can be written through a pointer; null otherwise.
+  // Matches may reach back to ring_start() that way. Advance() then
+  // counts what was written.
+  uint8_t* LinearHead(size_t room) {
+    return head_ + room <= capacity_ ? ring_.get() + head_ : nullptr;
+  }
+  const uint8_t* ring_start() const { return ring_.get(); }
+  void Advance(size_t count) {
+    head_ = Wrap(head_ + count);
+    written_ += count;
+  }
+
   // The bytes from position `from` (not yet overwritten) to the end, in
   // one or two pieces.
   std::array<std::span<const uint8_t>, 2> Since(uint64_t from) const;
