@@ -40,13 +40,6 @@ uint64_t CompressedBlockDecoder::ResolveOffset(const Sequence& sequence) {
 
 namespace {
 
-// Copies in whole chunks, past `length` by up to kCopySlack bytes.
-inline void CopyChunks(uint8_t* out, const uint8_t* in, size_t length) {
-  for (size_t done = 0; done < length; done += kCopySlack) {
-    std::memcpy(out + done, in + done, kCopySlack);
-  }
-}
-
 // A match whose source may overlap it, with kCopySlack bytes of room past
 // its end.
 inline void CopyOverlapping(uint8_t* out, size_t distance, size_t length) {

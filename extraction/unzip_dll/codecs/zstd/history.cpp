@@ -4,18 +4,6 @@
 #include <cstring>
 
 namespace unzip::codecs::zstd {
-namespace {
-
-// Copies in whole chunks, past `length` by up to kCopySlack bytes: the
-// ring's bytes after a write are rewritten before anything reads them.
-inline void CopyChunks(uint8_t* out, const uint8_t* in, size_t length) {
-  for (size_t done = 0; done < length; done += kCopySlack) {
-    std::memcpy(out + done, in + done, kCopySlack);
-  }
-}
-
-}  // namespace
-
 void History::StartFrame(size_t window, size_t block) {
   capacity_ = window + block;
   if (allocated_ < capacity_) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -14,6 +15,14 @@ namespace unzip::codecs::zstd {
 // Short copies go in chunks of this size and may write (and read) up to
 // this far past their end: the ring and the literals keep that much room.
 constexpr size_t kCopySlack = 16;
+
+// Copies in whole chunks, past `length` by up to kCopySlack bytes: the
+// ring's bytes after a write are rewritten before anything reads them.
+inline void CopyChunks(uint8_t* out, const uint8_t* in, size_t length) {
+  for (size_t done = 0; done < length; done += kCopySlack) {
+    std::memcpy(out + done, in + done, kCopySlack);
+  }
+}
 
 class History {
  public:
