@@ -4,6 +4,7 @@
 #include <cstring>
 
 namespace unzip::codecs::zstd {
+
 void History::StartFrame(size_t window, size_t block) {
   capacity_ = window + block;
   if (allocated_ < capacity_) {
