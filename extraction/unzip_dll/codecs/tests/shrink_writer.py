@@ -2,6 +2,9 @@
 announces a control code: 1 widens the codes by a bit, 2 frees every
 code that is no other code's prefix (a partial clear). New codes take
 the lowest free number."""
+import collections
+import heapq
+
 from lsb_bits import LsbBitWriter
 
 CONTROL, WIDEN, PARTIAL_CLEAR = 256, 1, 2
@@ -12,20 +15,28 @@ class _Table:
     def __init__(self):
         self.codes = {}  # (prefix code, byte) -> code
         self.entries = {}  # code -> (prefix code, byte)
+        self.free = list(range(FIRST_FREE, CODES))  # a heap: the lowest first
+        self.children = collections.Counter()
 
-    def lowest_free(self):
-        return next((c for c in range(FIRST_FREE, CODES) if c not in self.entries), None)
+    def full(self):
+        return not self.free
+
+    def is_prefix(self, code):
+        return code < FIRST_FREE or self.children[code] > 0
 
     def add(self, prefix, byte):
-        code = self.lowest_free()
-        if code is not None:
+        if self.free:
+            code = heapq.heappop(self.free)
             self.codes[(prefix, byte)] = code
             self.entries[code] = (prefix, byte)
+            self.children[prefix] += 1
 
     def partial_clear(self):
-        prefixes = {prefix for prefix, _ in self.entries.values()}
-        for code in [c for c in self.entries if c not in prefixes]:
-            del self.codes[self.entries.pop(code)]
+        for code in [c for c in self.entries if self.children[c] == 0]:
+            prefix, byte = self.entries.pop(code)
+            del self.codes[(prefix, byte)]
+            self.children[prefix] -= 1
+            heapq.heappush(self.free, code)
 
 
 def shrink(data, clear_at=(), clear_when_full=True):
@@ -54,9 +65,8 @@ def shrink(data, clear_at=(), clear_when_full=True):
             continue
         emit(current)
         sent += 1
-        wanted = sent in clear_at or (clear_when_full and table.lowest_free() is None)
-        kept = current < FIRST_FREE or any(p == current for p, _ in table.entries.values())
-        if wanted and kept:
+        wanted = sent in clear_at or (clear_when_full and table.full())
+        if wanted and table.is_prefix(current):
             out.write(CONTROL, width)
             out.write(PARTIAL_CLEAR, width)
             table.partial_clear()
