@@ -6,7 +6,7 @@
 //
 // A code whose string passes through a freed code is refused as damage:
 // decoders disagree on what it means (7-Zip and Info-ZIP each give other
-// bytes), and PKZIP never writes one.
+// bytes), so no reading of it can be trusted.
 #include <cstdint>
 #include <memory>
 
