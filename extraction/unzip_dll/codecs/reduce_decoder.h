@@ -8,9 +8,10 @@
 // 4 KiB, and before the start of the output they read zeros, as PKWARE's
 // description of the method says.
 //
-// A length byte equal to the factor's length mask takes an extra length
-// byte (Info-ZIP's reading: the description's F(Len) would also send a
-// length of zero there).
+// Only a length field equal to the factor's length mask takes an extra
+// length byte. Read literally, the description's test Len = F(Len) holds
+// for a length of zero too; no reader at hand settles it, and we take F
+// as meant for the mask.
 #include <cstdint>
 #include <memory>
 

@@ -5,8 +5,8 @@
 // clear). A new code takes the lowest free number.
 //
 // A code whose string passes through a freed code is refused as damage:
-// decoders disagree on what it means (7-Zip and Info-ZIP each give other
-// bytes), so no reading of it can be trusted.
+// the freed code's string is gone, and 7-Zip makes up bytes of its own
+// there.
 #include <cstdint>
 #include <memory>
 
