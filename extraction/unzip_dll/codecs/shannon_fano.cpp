@@ -20,10 +20,37 @@ Status ShannonFanoCode::Build(std::span<const uint8_t> lengths) {
   for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
     symbols_[next[lengths[symbol]]++] = static_cast<uint8_t>(symbol);
   }
+  FillTable();
   return Status::Ok();
 }
 
+void ShannonFanoCode::FillTable() {
+  table_.fill(0);
+  uint32_t canonical = 0;
+  size_t index = 0;
+  for (int length = 1; length <= kTableBits; ++length) {
+    for (int i = 0; i < counts_[length]; ++i, ++index, ++canonical) {
+      // The code is the canonical one inverted; its first bit is the
+      // lowest of the look-up index.
+      uint32_t code = ~canonical & ((1u << length) - 1);
+      uint32_t reversed = 0;
+      for (int bit = 0; bit < length; ++bit) reversed |= ((code >> bit) & 1) << (length - 1 - bit);
+      for (uint32_t slot = reversed; slot < table_.size(); slot += 1u << length) {
+        table_[slot] = static_cast<uint16_t>(symbols_[index] | length << 8);
+      }
+    }
+    canonical <<= 1;
+  }
+}
+
 uint32_t ShannonFanoCode::Decode(LsbBitReader& bits) const {
+  uint16_t entry = table_[bits.Peek(kTableBits)];
+  if (entry == 0) return DecodeLong(bits);
+  bits.Skip(entry >> 8);
+  return entry & 0xff;
+}
+
+uint32_t ShannonFanoCode::DecodeLong(LsbBitReader& bits) const {
   uint32_t window = ~bits.Peek(kMaxLength);
   int code = 0;   // the canonical code read so far
   int first = 0;  // the first canonical code of this length

@@ -24,8 +24,16 @@ class ShannonFanoCode {
   uint32_t Decode(LsbBitReader& bits) const;
 
  private:
+  // Codes up to kTableBits long are found by one look-up of the next bits.
+  static constexpr int kTableBits = 9;
+
+  void FillTable();
+  uint32_t DecodeLong(LsbBitReader& bits) const;
+
   std::array<uint16_t, kMaxLength + 1> counts_{};
   std::array<uint8_t, kMaxSymbols> symbols_{};  // by length, then value
+  // Symbol in the low byte, code length above; 0: a longer code.
+  std::array<uint16_t, 1 << kTableBits> table_{};
 };
 
 }  // namespace unzip::codecs
