@@ -12,7 +12,7 @@ LONGEST_CODE = 16
 
 def code_lengths(frequencies):
     """Huffman lengths of at most 16 bits for every symbol (each counted
-    once more, so all take part and the code is complete)."""
+    once more, so all are present and the code is complete)."""
     weights = [f + 1 for f in frequencies]
     while True:
         lengths = _huffman(weights)
