@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bzip2_method.h"
+#include "legacy_methods.h"
 #include "lzma_method.h"
 #include "xz_method.h"
 #include "zip_archive.h"
@@ -20,12 +21,12 @@ std::unique_ptr<ByteSource> Stored(std::unique_ptr<ByteSource> compressed, const
 
 constexpr Method kMethods[] = {
     {kMethodStored, "Stored", "stored", Stored},
-    {kMethodShrink, "Shrunk", "shrink", nullptr},
-    {kMethodReduce1, "Reduced1", "reduce", nullptr},
-    {kMethodReduce1 + 1, "Reduced2", "reduce", nullptr},
-    {kMethodReduce1 + 2, "Reduced3", "reduce", nullptr},
-    {kMethodReduce4, "Reduced4", "reduce", nullptr},
-    {kMethodImplode, "Imploded", "implode", nullptr},
+    {kMethodShrink, "Shrunk", "shrink", MakeShrinkSource},
+    {kMethodReduce1, "Reduced1", "reduce", MakeReduceSource},
+    {kMethodReduce1 + 1, "Reduced2", "reduce", MakeReduceSource},
+    {kMethodReduce1 + 2, "Reduced3", "reduce", MakeReduceSource},
+    {kMethodReduce4, "Reduced4", "reduce", MakeReduceSource},
+    {kMethodImplode, "Imploded", "implode", MakeImplodeSource},
     {kMethodDeflate, "Deflated", "deflate", MakeInflater},
     {kMethodDeflate64, "Deflat64", "Deflate64", MakeInflater},
     {kMethodPkwareImplode, "PKImplode", "PKWARE DCL implode", nullptr},

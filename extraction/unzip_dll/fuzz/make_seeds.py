@@ -17,6 +17,7 @@ import zipfile
 import zlib
 
 from codec_seeds import codec_seeds
+from legacy_seeds import legacy_seeds
 
 MAX_SEED = 128 * 1024
 PASSWORD = "fuzz"
@@ -241,9 +242,11 @@ def main():
         write(out / "journal", f"seed-{index:03}", seed)
     for index, seed in enumerate(zstd_seeds()):
         write(out / "zstd", f"seed-{index:03}", seed)
+    for index, seed in enumerate(legacy_seeds()):
+        write(out / "legacy", f"seed-{index:03}", seed)
     for index, (target, seed) in enumerate(codec_seeds(sys.argv[3:])):
         write(out / target, f"seed-{index:03}", seed)
-    for target in ("archive", "extract", "decoder", "names", "journal", "zstd", "inflate"):
+    for target in ("archive", "extract", "decoder", "names", "journal", "zstd", "inflate", "legacy"):
         print(f"{target}: {len(os.listdir(out / target))} seeds")
 
 

@@ -25,6 +25,9 @@ TEST(CodecMethods, FailuresNameTheEntryAndWhatWasRefused) {
       {"xz_flipped.zip", ErrorKind::kFormat, "Données compressées invalides : text.txt"},
       {"xz_huge_dictionary.zip", ErrorKind::kUnsupported,
        "Dictionnaire trop grand pour xz (4096 Mio) : text.txt"},
+      {"shrink_cut.zip", ErrorKind::kFormat, "Données compressées tronquées : text.txt"},
+      {"reduce_cut.zip", ErrorKind::kFormat, "Données compressées tronquées : text.txt"},
+      {"implode_bad_tree.zip", ErrorKind::kFormat, "Données compressées invalides : text.txt"},
   };
   for (const Failure& failure : failures) {
     auto archive = ZipArchive::Open(std::filesystem::path(UNZIP_FIXTURES_DIR) / failure.archive);

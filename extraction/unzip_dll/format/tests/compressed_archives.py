@@ -1,17 +1,25 @@
 """Archives of the methods 7-Zip offers beside deflate: 7z's own for bzip2
 and LZMA, record by record for what 7z does not write (xz entries, damage,
-LZMA without its end marker), each with what it must give.
+LZMA without its end marker, the legacy methods from our own writers),
+each with what it must give.
 """
 import bz2
 import io
 import lzma
 import os
+import pathlib
 import random
 import struct
 import subprocess
+import sys
 import tempfile
 import zipfile
 import zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "codecs" / "tests"))
+from implode_writer import BIG_WINDOW, LITERAL_TREE, implode  # noqa: E402
+from reduce_writer import reduce  # noqa: E402
+from shrink_writer import shrink  # noqa: E402
 
 
 def samples():
@@ -65,6 +73,7 @@ def add_compressed_archives(table, raw_zip):
     table.add("bzip2_cut.zip", z.build(), "error")
     add_lzma_archives(table, raw_zip)
     add_xz_archives(table, raw_zip)
+    add_legacy_archives(table, raw_zip)
 
 
 def zip_lzma(data, dictionary=None):
@@ -130,4 +139,44 @@ def add_xz_archives(table, raw_zip):
                          ("xz_huge_dictionary.zip", xz_with_dictionary(stream, 40))):
         z = raw_zip()
         z.add(b"text.txt", text, method=95, packed=packed)
+        table.add(name, z.build(), "error")
+
+
+def seven_zip_reads(archive):
+    """Whether 7z tests every entry of `archive` right."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "legacy.zip")
+        with open(path, "wb") as f:
+            f.write(archive)
+        return subprocess.run(["7z", "t", path], stdout=subprocess.DEVNULL).returncode == 0
+
+
+def add_legacy_archives(table, raw_zip):
+    """Shrink and implode (which 7z checks here), reduce (which it cannot
+    read), and their damage."""
+    files = samples()
+    text, runs = files["text.txt"][:30000], files["runs.bin"][:30000]
+    z = raw_zip()
+    z.add(b"shrunk.txt", text, method=1, packed=shrink(text))
+    for flags in (0, BIG_WINDOW, LITERAL_TREE, BIG_WINDOW | LITERAL_TREE):
+        z.add(f"imploded-{flags}.bin".encode(), runs, method=6, flags=flags,
+              packed=implode(runs, flags))
+    archive = z.build()
+    if not seven_zip_reads(archive):
+        raise SystemExit("7z does not read legacy_7z_readable.zip")
+    entries = [("shrunk.txt", text)] + [(f"imploded-{f}.bin", runs) for f in (0, 2, 4, 6)]
+    table.add("legacy_7z_readable.zip", archive, "ok", entries, "shrink,implode")
+    z = raw_zip()
+    for factor in (1, 2, 3, 4):
+        z.add(f"reduced-{factor}.txt".encode(), text, method=1 + factor,
+              packed=reduce(text, factor))
+    table.add("reduce.zip", z.build(), "ok",
+              [(f"reduced-{f}.txt", text) for f in (1, 2, 3, 4)], "reduce")
+    bad_tree = bytearray(implode(text, 0))
+    bad_tree[1] ^= 0x01  # a bit length changed: the length code over- or under-fills
+    for name, method, packed in (("shrink_cut.zip", 1, shrink(text)[:3000]),
+                                 ("reduce_cut.zip", 4, reduce(text, 3)[:3000]),
+                                 ("implode_bad_tree.zip", 6, bytes(bad_tree))):
+        z = raw_zip()
+        z.add(b"text.txt", text, method=method, packed=packed)
         table.add(name, z.build(), "error")
