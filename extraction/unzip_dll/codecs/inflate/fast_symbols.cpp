@@ -111,7 +111,10 @@ NIMBAL_ALWAYS_INLINE FastResult Decode(FastState& state, const TableEntry* litle
   uint8_t* const out_begin = state.out_begin;
   uint8_t* const out_end = state.out_end;
   FastResult result{FastStop::kRoom, 0, 0};
-  auto room = [&] { return in_end - bits.in >= 32 && out_end - next >= 32; };
+  auto room = [&] {
+    return static_cast<size_t>(in_end - bits.in) >= kFastInputMargin &&
+           static_cast<size_t>(out_end - next) >= kFastOutputMargin;
+  };
   if (!room()) return result;
   bits.Refill();
   TableEntry entry = bits.Peek(litlen, kLitLenRootBits);

@@ -36,7 +36,13 @@ struct FastResult {
   uint32_t match_distance;
 };
 
-// Decodes until less than 32 bytes of input or output remain. Bits above
+// The fast loop runs while this much input and output remain: a turn reads
+// less than 32 bytes ahead and writes at most three literals; a match
+// that does not fit with its slack is handed back instead.
+constexpr size_t kFastInputMargin = 32;
+constexpr size_t kFastOutputMargin = 3;
+
+// Decodes until less input or output than the margins remain. Bits above
 // `count` in the returned buffer may be set.
 FastResult DecodeFast(FastState& state, const TableEntry* litlen, const TableEntry* distances);
 

@@ -102,6 +102,7 @@ bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning>
                 int root_bits, bool allow_incomplete, std::span<TableEntry> table) {
   Counts counts{};
   for (uint8_t bits : lengths) ++counts[bits];
+  const size_t unused = counts[0];
   counts[0] = 0;
   int longest = kMaxCodeBits;
   while (longest > 0 && counts[longest] == 0) --longest;
@@ -113,20 +114,22 @@ bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning>
     FillInvalid(table.first(size_t{1} << root_bits));
   }
 
-  // Symbols in canonical order: by length, then by value.
+  // Symbols in canonical order: by length, then by value. The unused ones
+  // go first, to be skipped, so that sorting takes no branch.
   std::array<uint16_t, kMaxSymbols> sorted;
   Counts offsets{};
+  offsets[1] = static_cast<uint32_t>(unused);
   for (int bits = 1; bits < kMaxCodeBits; ++bits) offsets[bits + 1] = offsets[bits] + counts[bits];
   for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
-    if (lengths[symbol] != 0) sorted[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
+    sorted[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
   }
-  size_t used = lengths.size() - std::count(lengths.begin(), lengths.end(), 0);
+  const size_t used = lengths.size();
 
   Counts remaining = counts;
   TableFiller filler(table, root_bits, longest);
   uint32_t code = 0;
   uint32_t bits = 1;
-  size_t i = 0;
+  size_t i = unused;
   if (left == 0) {
     // A complete code fills the root by doubling: each length's codes go
     // into a table of that many bits, which is then copied after itself

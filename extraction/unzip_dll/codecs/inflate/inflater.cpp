@@ -72,6 +72,8 @@ constexpr uint8_t kPrecodeOrder[kPrecodeSymbols] = {16, 17, 18, 0, 8,  7, 9,  6,
 
 constexpr uint64_t Mask(uint32_t bits) { return (uint64_t{1} << bits) - 1; }
 
+constexpr uint32_t kMaxPrecodeExtraBits = 7;  // zeros repeated 11 to 138 times
+
 // Finds the symbol at the front of `bits` once enough input is there to be
 // sure of it and of its extra bits; false when the input runs out first.
 bool FindSymbol(BitCursor& bits, const TableEntry* table, int root_bits, Symbol& found) {
@@ -156,7 +158,10 @@ InflateStatus Inflater::Step(Bits& bits, Output& out) {
     case State::kCodeLengths:
       return CodeLengths(bits);
     case State::kSymbols:
-      if (bits.end - bits.next >= 32 && out.room() >= 32) return FastSymbols(bits, out);
+      if (static_cast<size_t>(bits.end - bits.next) >= kFastInputMargin &&
+          out.room() >= kFastOutputMargin) {
+        return FastSymbols(bits, out);
+      }
       return SlowSymbol(bits, out);
     case State::kDistance:
       return SlowDistance(bits, out);
@@ -264,7 +269,13 @@ InflateStatus Inflater::CodeLengths(Bits& bits) {
   while (lengths_read_ < total) {
     bits.Fill();
     Symbol symbol;
-    if (!FindSymbol(bits, precode_table_.data(), kPrecodeRootBits, symbol)) {
+    if (bits.count >= kPrecodeRootBits + kMaxPrecodeExtraBits) {
+      // Every precode fits the root: one look-up, its extra bits at hand.
+      TableEntry entry = precode_table_[bits.buffer & Mask(kPrecodeRootBits)];
+      uint32_t code_bits = CodeBits(entry);
+      symbol = {entry, code_bits,
+                static_cast<uint32_t>((bits.buffer >> code_bits) & Mask(ExtraBits(entry)))};
+    } else if (!FindSymbol(bits, precode_table_.data(), kPrecodeRootBits, symbol)) {
       return InflateStatus::kNeedInput;
     }
     if (symbol.kind() == EntryKind::kInvalid) return InflateStatus::kDamaged;
