@@ -27,7 +27,7 @@ class Ppmd8Decoder final : public StreamDecoder {
                             bool input_ended) override {
     DecodeStep step;
     if (truncated_) return step;
-    Compact();
+    Compact(in.size());
     step.consumed = std::min(in.size(), input_.size() - filled_);
     std::memcpy(input_.data() + filled_, in.data(), step.consumed);
     filled_ += step.consumed;
@@ -54,8 +54,11 @@ class Ppmd8Decoder final : public StreamDecoder {
   }
 
  private:
-  void Compact() {
-    if (!started_) return;
+  // Moves the unread input to the front once half the buffer is read, or
+  // sooner when decoding cannot go on without the input offered.
+  void Compact(size_t offered) {
+    const bool starved = filled_ - next_ < kSymbolMargin && input_.size() - filled_ < offered;
+    if (!started_ || next_ == 0 || (next_ < kInputSize / 2 && !starved)) return;
     std::memmove(input_.data(), input_.data() + next_, filled_ - next_);
     filled_ -= next_;
     next_ = 0;
