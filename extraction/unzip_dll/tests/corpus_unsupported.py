@@ -16,7 +16,6 @@ import scenario_support as support  # noqa: E402
 
 # Feature of the manifest -> ways the message may name it.
 METHOD_NAMES = {
-    "ppmd": ["ppmd"],
     "implode": ["implode", "imploded"],
     "shrink": ["shrink", "shrunk"],
     "strong-encryption": ["chiffrement fort"],

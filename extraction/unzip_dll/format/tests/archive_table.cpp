@@ -55,8 +55,7 @@ bool EngineLevelFault(const ArchiveCase& c) {
 }
 
 bool MethodRefused(const ArchiveCase& c) {
-  return HasAny(c, {"ppmd", "implode", "shrink", "strong-encryption",
-                    "unsupported-method"});
+  return HasAny(c, {"implode", "shrink", "strong-encryption", "unsupported-method"});
 }
 
 struct EntryResult {
