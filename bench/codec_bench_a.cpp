@@ -116,12 +116,7 @@ struct Row {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 3;
-  size_t megabytes = 16;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--rounds") rounds = std::atoi(argv[i + 1]);
-    if (std::string(argv[i]) == "--megabytes") megabytes = std::strtoul(argv[i + 1], nullptr, 10);
-  }
+  const auto [rounds, megabytes] = bench::ParseArguments(argc, argv);
   std::vector<Row> rows;
   for (bool text : {true, false}) {
     Bytes data = bench::MakeData(megabytes << 20, text);

@@ -106,12 +106,7 @@ Row Measure(const Bytes& data, const char* kind, const std::string& parameters, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 3;
-  size_t megabytes = 16;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--rounds") rounds = std::atoi(argv[i + 1]);
-    if (std::string(argv[i]) == "--megabytes") megabytes = std::strtoul(argv[i + 1], nullptr, 10);
-  }
+  const auto [rounds, megabytes] = bench::ParseArguments(argc, argv);
   const auto folder =
       std::filesystem::temp_directory_path() / ("codec_bench_c." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);

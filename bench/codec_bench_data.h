@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "stream_decoder.h"
@@ -83,6 +84,22 @@ inline size_t RunOurs(unzip::codecs::StreamDecoder& decoder, const Bytes& stream
     if (step->ended) return produced;
     if (step->consumed == 0 && step->produced == 0 && consumed == stream.size()) return 0;
   }
+}
+
+struct Arguments {
+  int rounds = 3;
+  size_t megabytes = 16;
+};
+
+// --rounds N and --megabytes M, in any order.
+inline Arguments ParseArguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    if (name == "--rounds") arguments.rounds = std::atoi(argv[i + 1]);
+    if (name == "--megabytes") arguments.megabytes = std::strtoul(argv[i + 1], nullptr, 10);
+  }
+  return arguments;
 }
 
 }  // namespace bench
