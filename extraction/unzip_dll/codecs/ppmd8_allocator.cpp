@@ -11,7 +11,7 @@ constexpr uint32_t kStamp = 0;
 constexpr uint32_t kNext = 4;
 constexpr uint32_t kUnits = 8;
 constexpr uint32_t kFreeStamp = 0xFFFFFFFF;
-constexpr uint32_t kGluePeriod = 1 << 13;
+constexpr uint32_t kMergePeriod = 1 << 13;
 
 constexpr uint32_t Bytes(uint32_t units) { return units * kUnitSize; }
 
@@ -29,47 +29,47 @@ std::unique_ptr<SubAllocator> SubAllocator::Create(uint32_t size) {
 
 void SubAllocator::Reset() {
   free_list_.fill(0);
-  free_count_.fill(0);
+  free_blocks_.fill(0);
   text = 0;
   hi_unit_ = size_;
   lo_unit_ = units_start = hi_unit_ - size_ / 8 / kUnitSize * 7 * kUnitSize;
-  glue_count = 0;
+  merge_countdown = 0;
 }
 
-void SubAllocator::InsertNode(uint32_t node, unsigned size_class) {
+void SubAllocator::PushFree(uint32_t node, unsigned size_class) {
   Set32(node + kStamp, kFreeStamp);
   Set32(node + kNext, free_list_[size_class]);
   Set32(node + kUnits, ClassUnits(size_class));
   free_list_[size_class] = node;
-  ++free_count_[size_class];
+  ++free_blocks_[size_class];
 }
 
-uint32_t SubAllocator::RemoveNode(unsigned size_class) {
+uint32_t SubAllocator::PopFree(unsigned size_class) {
   uint32_t node = free_list_[size_class];
   free_list_[size_class] = Get32(node + kNext);
-  --free_count_[size_class];
+  --free_blocks_[size_class];
   return node;
 }
 
 // Lists a free run of units no larger than the largest class: the largest
 // class that fits, and what is left (at most three units) after it.
-void SubAllocator::InsertBlock(uint32_t block, uint32_t units) {
+void SubAllocator::PushFreeRun(uint32_t block, uint32_t units) {
   unsigned size_class = UnitsClass(units);
   if (ClassUnits(size_class) != units) {
     unsigned head = ClassUnits(--size_class);
-    InsertNode(block + Bytes(head), units - head - 1);
+    PushFree(block + Bytes(head), units - head - 1);
   }
-  InsertNode(block, size_class);
+  PushFree(block, size_class);
 }
 
-void SubAllocator::SplitBlock(uint32_t block, unsigned old_class, unsigned new_class) {
+void SubAllocator::FreeTail(uint32_t block, unsigned old_class, unsigned new_class) {
   uint32_t kept = ClassUnits(new_class);
-  InsertBlock(block + Bytes(kept), ClassUnits(old_class) - kept);
+  PushFreeRun(block + Bytes(kept), ClassUnits(old_class) - kept);
 }
 
 // Chains every listed block, merged with the free blocks right above it,
 // into one list; returns its head.
-uint32_t SubAllocator::LinkFreeBlocks() {
+uint32_t SubAllocator::ChainFreeBlocks() {
   uint32_t head = 0;
   uint32_t last = 0;  // the node whose link is written next; 0: the head
   for (unsigned c = 0; c < kSizeClasses; ++c) {
@@ -101,83 +101,83 @@ uint32_t SubAllocator::LinkFreeBlocks() {
   return head;
 }
 
-void SubAllocator::GlueFreeBlocks() {
-  glue_count = kGluePeriod;
-  free_count_.fill(0);
+void SubAllocator::MergeFreeBlocks() {
+  merge_countdown = kMergePeriod;
+  free_blocks_.fill(0);
   // A guard where the free units begin stops the merging there.
   if (lo_unit_ != hi_unit_) Set32(lo_unit_ + kStamp, 0);
-  for (uint32_t node = LinkFreeBlocks(); node != 0;) {
+  for (uint32_t node = ChainFreeBlocks(); node != 0;) {
     uint32_t units = Get32(node + kUnits);
     uint32_t next = Get32(node + kNext);
     if (units != 0) {
       for (; units > kMaxBlockUnits; units -= kMaxBlockUnits, node += Bytes(kMaxBlockUnits)) {
-        InsertNode(node, kSizeClasses - 1);
+        PushFree(node, kSizeClasses - 1);
       }
-      InsertBlock(node, units);
+      PushFreeRun(node, units);
     }
     node = next;
   }
 }
 
-uint32_t SubAllocator::AllocUnitsRare(unsigned size_class) {
-  if (glue_count == 0) {
-    GlueFreeBlocks();
-    if (free_list_[size_class] != 0) return RemoveNode(size_class);
+uint32_t SubAllocator::AllocUnitsElsewhere(unsigned size_class) {
+  if (merge_countdown == 0) {
+    MergeFreeBlocks();
+    if (free_list_[size_class] != 0) return PopFree(size_class);
   }
   unsigned larger = size_class;
   do {
     if (++larger == kSizeClasses) {
       // Nothing free is large enough: take the units from the text.
       uint32_t bytes = Bytes(ClassUnits(size_class));
-      --glue_count;
+      --merge_countdown;
       if (units_start - text <= bytes) return 0;
       units_start -= bytes;
       return units_start;
     }
   } while (free_list_[larger] == 0);
-  uint32_t block = RemoveNode(larger);
-  SplitBlock(block, larger, size_class);
+  uint32_t block = PopFree(larger);
+  FreeTail(block, larger, size_class);
   return block;
 }
 
 uint32_t SubAllocator::AllocUnits(unsigned size_class) {
-  if (free_list_[size_class] != 0) return RemoveNode(size_class);
+  if (free_list_[size_class] != 0) return PopFree(size_class);
   uint32_t bytes = Bytes(ClassUnits(size_class));
   if (hi_unit_ - lo_unit_ >= bytes) {
     uint32_t block = lo_unit_;
     lo_unit_ += bytes;
     return block;
   }
-  return AllocUnitsRare(size_class);
+  return AllocUnitsElsewhere(size_class);
 }
 
 uint32_t SubAllocator::AllocContext() {
   if (hi_unit_ != lo_unit_) return hi_unit_ -= kUnitSize;
-  if (free_list_[0] != 0) return RemoveNode(0);
-  return AllocUnitsRare(0);
+  if (free_list_[0] != 0) return PopFree(0);
+  return AllocUnitsElsewhere(0);
 }
 
-uint32_t SubAllocator::ShrinkUnits(uint32_t block, unsigned old_units, unsigned new_units) {
+uint32_t SubAllocator::ShrinkBlock(uint32_t block, unsigned old_units, unsigned new_units) {
   unsigned old_class = UnitsClass(old_units);
   unsigned new_class = UnitsClass(new_units);
   if (old_class == new_class) return block;
   if (free_list_[new_class] != 0) {
-    uint32_t moved = RemoveNode(new_class);
+    uint32_t moved = PopFree(new_class);
     Copy(moved, block, Bytes(new_units));
-    InsertNode(block, old_class);
+    PushFree(block, old_class);
     return moved;
   }
-  SplitBlock(block, old_class, new_class);
+  FreeTail(block, old_class, new_class);
   return block;
 }
 
-uint32_t SubAllocator::MoveUnitsUp(uint32_t block, unsigned units) {
+uint32_t SubAllocator::MoveBlockUp(uint32_t block, unsigned units) {
   unsigned size_class = UnitsClass(units);
   if (block - units_start > (1u << 14) || block > free_list_[size_class]) return block;
-  uint32_t moved = RemoveNode(size_class);
+  uint32_t moved = PopFree(size_class);
   Copy(moved, block, Bytes(units));
   if (block != units_start) {
-    InsertNode(block, size_class);
+    PushFree(block, size_class);
   } else {
     units_start += Bytes(ClassUnits(size_class));
   }
@@ -186,7 +186,7 @@ uint32_t SubAllocator::MoveUnitsUp(uint32_t block, unsigned units) {
 
 void SubAllocator::FreeUnitToText(uint32_t unit) {
   if (unit != units_start) {
-    InsertNode(unit, 0);
+    PushFree(unit, 0);
   } else {
     units_start += kUnitSize;
   }
@@ -194,7 +194,7 @@ void SubAllocator::FreeUnitToText(uint32_t unit) {
 
 // Takes `count` blocks stamped 0 off the list of the class.
 void SubAllocator::Unlist(unsigned size_class, uint32_t count) {
-  free_count_[size_class] -= count;
+  free_blocks_[size_class] -= count;
   uint32_t last = 0;  // the node whose link points at `node`; 0: the list
   for (uint32_t node = free_list_[size_class]; node != 0 && count > 0;) {
     uint32_t next = Get32(node + kNext);
@@ -212,7 +212,7 @@ void SubAllocator::Unlist(unsigned size_class, uint32_t count) {
   }
 }
 
-void SubAllocator::ExpandTextArea() {
+void SubAllocator::GiveFreeUnitsToText() {
   std::array<uint32_t, kSizeClasses> returned{};
   if (lo_unit_ != hi_unit_) Set32(lo_unit_ + kStamp, 0);
   uint32_t node = units_start;
@@ -231,7 +231,7 @@ void SubAllocator::ExpandTextArea() {
 
 uint32_t SubAllocator::UsedMemory() const {
   uint32_t free_units = 0;
-  for (unsigned c = 0; c < kSizeClasses; ++c) free_units += free_count_[c] * ClassUnits(c);
+  for (unsigned c = 0; c < kSizeClasses; ++c) free_units += free_blocks_[c] * ClassUnits(c);
   return size_ - (hi_unit_ - lo_unit_) - (units_start - text) - Bytes(free_units);
 }
 

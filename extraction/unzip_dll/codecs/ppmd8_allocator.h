@@ -51,24 +51,24 @@ class SubAllocator {
   // A block of the size class; 0 when the arena is full.
   uint32_t AllocUnits(unsigned size_class);
   // Moves or trims a block to fewer units; returns where it now is.
-  uint32_t ShrinkUnits(uint32_t block, unsigned old_units, unsigned new_units);
+  uint32_t ShrinkBlock(uint32_t block, unsigned old_units, unsigned new_units);
   // Moves a block of `units` to a free one higher up when it sits just
   // above the text; returns where it now is.
-  uint32_t MoveUnitsUp(uint32_t block, unsigned units);
-  void FreeUnits(uint32_t block, unsigned units) { InsertNode(block, UnitsClass(units)); }
-  void FreeBlock(uint32_t block, unsigned size_class) { InsertNode(block, size_class); }
+  uint32_t MoveBlockUp(uint32_t block, unsigned units);
+  void FreeUnits(uint32_t block, unsigned units) { PushFree(block, UnitsClass(units)); }
+  void FreeBlock(uint32_t block, unsigned size_class) { PushFree(block, size_class); }
   // Frees one unit; at the bottom of the units it gives it back to the text.
   void FreeUnitToText(uint32_t unit);
   // Gives the free blocks just above the text back to it.
-  void ExpandTextArea();
+  void GiveFreeUnitsToText();
   uint32_t UsedMemory() const;
 
   static unsigned UnitsClass(unsigned units) { return kTables.units_class[units - 1]; }
   static unsigned ClassUnits(unsigned size_class) { return kTables.class_units[size_class]; }
 
-  uint32_t text = 0;         // next byte of text
-  uint32_t units_start = 0;  // lowest unit in use, above the text
-  uint32_t glue_count = 0;   // allocations left before free blocks are merged
+  uint32_t text = 0;             // next byte of text
+  uint32_t units_start = 0;      // lowest unit in use, above the text
+  uint32_t merge_countdown = 0;  // allocations left before free blocks are merged
 
  private:
   struct FreeMemory {
@@ -76,13 +76,13 @@ class SubAllocator {
   };
   SubAllocator(uint8_t* memory, uint32_t size) : memory_(memory), size_(size), owned_(memory) {}
 
-  void InsertNode(uint32_t node, unsigned size_class);
-  uint32_t RemoveNode(unsigned size_class);
-  void SplitBlock(uint32_t block, unsigned old_class, unsigned new_class);
-  void InsertBlock(uint32_t block, uint32_t units);
-  void GlueFreeBlocks();
-  uint32_t LinkFreeBlocks();
-  uint32_t AllocUnitsRare(unsigned size_class);
+  void PushFree(uint32_t node, unsigned size_class);
+  uint32_t PopFree(unsigned size_class);
+  void FreeTail(uint32_t block, unsigned old_class, unsigned new_class);
+  void PushFreeRun(uint32_t block, uint32_t units);
+  void MergeFreeBlocks();
+  uint32_t ChainFreeBlocks();
+  uint32_t AllocUnitsElsewhere(unsigned size_class);
   void Unlist(unsigned size_class, uint32_t count);
 
   uint8_t* memory_;
@@ -91,7 +91,7 @@ class SubAllocator {
   uint32_t lo_unit_ = 0;  // contexts and statistics grow up from here...
   uint32_t hi_unit_ = 0;  // ...and contexts down from here
   std::array<uint32_t, kSizeClasses> free_list_{};
-  std::array<uint32_t, kSizeClasses> free_count_{};
+  std::array<uint32_t, kSizeClasses> free_blocks_{};
 };
 
 }  // namespace unzip::codecs::ppmd8

@@ -51,7 +51,7 @@ uint32_t Model::UpdateSuffixState(uint32_t context, uint8_t symbol) {
   return state;
 }
 
-void Model::UpdateModel() {
+void Model::Learn() {
   const uint32_t found = found_state_;
   Learned learned{Symbol(found), Freq(found), 0, 0, 0};
   uint32_t min_successor = Successor(found);
@@ -60,30 +60,30 @@ void Model::UpdateModel() {
     suffix_state = UpdateSuffixState(Suffix(min_context_), learned.symbol);
   }
   uint32_t context = max_context_;
-  if (order_fall_ == 0 && min_successor != 0) {
-    const uint32_t created = CreateSuccessors(true, suffix_state, min_context_);
+  if (order_drop_ == 0 && min_successor != 0) {
+    const uint32_t created = MakeSuccessors(true, suffix_state, min_context_);
     SetSuccessor(found, created);
-    if (created == 0) return RestoreModel(context);
+    if (created == 0) return RecoverFullArena(context);
     min_context_ = max_context_ = created;
     return;
   }
   arena_->SetByte(arena_->text++, learned.symbol);
-  if (arena_->text >= arena_->units_start) return RestoreModel(context);
+  if (arena_->text >= arena_->units_start) return RecoverFullArena(context);
   learned.successor = arena_->text;
   if (min_successor == 0) {
-    min_successor = ReduceOrder(suffix_state, min_context_);
+    min_successor = LeaveMaxOrder(suffix_state, min_context_);
   } else if (min_successor < arena_->units_start) {
-    min_successor = CreateSuccessors(false, suffix_state, min_context_);
+    min_successor = MakeSuccessors(false, suffix_state, min_context_);
   }
-  if (min_successor == 0) return RestoreModel(context);
-  if (--order_fall_ == 0) {
+  if (min_successor == 0) return RecoverFullArena(context);
+  if (--order_drop_ == 0) {
     learned.successor = min_successor;
     arena_->text -= max_context_ != min_context_;
   }
   learned.min_count = NumStats(min_context_);
   learned.other_freq = SummFreq(min_context_) - learned.min_count - learned.freq;
   for (; context != min_context_; context = Suffix(context)) {
-    if (!AddSymbolTo(context, learned)) return RestoreModel(context);
+    if (!AddSymbolTo(context, learned)) return RecoverFullArena(context);
   }
   max_context_ = min_context_ = min_successor;
 }
@@ -149,7 +149,7 @@ uint8_t Model::NewContextFrequency(uint32_t context, uint8_t symbol) const {
 
 // Makes the contexts that follow the found symbol, from the shortest that
 // lacks one up to the current order; 0 when the arena is full.
-uint32_t Model::CreateSuccessors(bool skip, uint32_t suffix_state, uint32_t context) {
+uint32_t Model::MakeSuccessors(bool skip, uint32_t suffix_state, uint32_t context) {
   uint32_t up_branch = Successor(found_state_);
   const uint8_t symbol = Symbol(found_state_);
   std::array<uint32_t, kMaxOrder + 1> pending;
@@ -199,12 +199,12 @@ uint32_t Model::CreateSuccessors(bool skip, uint32_t suffix_state, uint32_t cont
 // Out of the maximal order: the found symbol points into the text, and the
 // suffixes that had no successor for it learn the same; returns the context
 // that follows, 0 when the arena is full.
-uint32_t Model::ReduceOrder(uint32_t suffix_state, uint32_t context) {
+uint32_t Model::LeaveMaxOrder(uint32_t suffix_state, uint32_t context) {
   const uint32_t start = context;
   const uint32_t up_branch = arena_->text;
   const uint8_t symbol = Symbol(found_state_);
   SetSuccessor(found_state_, up_branch);
-  ++order_fall_;
+  ++order_drop_;
   uint32_t state;
   for (;;) {
     if (suffix_state != 0) {
@@ -223,16 +223,16 @@ uint32_t Model::ReduceOrder(uint32_t suffix_state, uint32_t context) {
     }
     if (Successor(state) != 0) break;
     SetSuccessor(state, up_branch);
-    ++order_fall_;
+    ++order_drop_;
   }
   if (Successor(state) <= up_branch) {
     const uint32_t saved = found_state_;
     found_state_ = state;
-    SetSuccessor(state, CreateSuccessors(false, 0, context));
+    SetSuccessor(state, MakeSuccessors(false, 0, context));
     found_state_ = saved;
   }
   const uint32_t successor = Successor(state);
-  if (order_fall_ == 1 && start == max_context_) {
+  if (order_drop_ == 1 && start == max_context_) {
     SetSuccessor(found_state_, successor);
     --arena_->text;
   }

@@ -21,7 +21,7 @@ void Model::Start(unsigned order, Restoration restoration) {
 
 void Model::Restart() {
   arena_->Reset();
-  order_fall_ = max_order_;
+  order_drop_ = max_order_;
   init_run_length_ = -static_cast<int32_t>(max_order_ < 12 ? max_order_ : 12) - 1;
   run_length_ = init_run_length_;
   prev_success_ = 0;
@@ -69,8 +69,8 @@ void Model::UpdateFirst() {
   run_length_ += static_cast<int32_t>(prev_success_);
   SetSummFreq(min_context_, summ + 4);
   SetFreq(state, freq);
-  if (freq > kMaxFreq) Rescale();
-  NextContext();
+  if (freq > kMaxFreq) HalveCounts();
+  MoveToSuccessor();
 }
 
 void Model::UpdateOther() {
@@ -81,9 +81,9 @@ void Model::UpdateOther() {
   if (freq > Freq(state - kStateSize)) {
     SwapStates(state, state - kStateSize);
     found_state_ = state - kStateSize;
-    if (freq > kMaxFreq) Rescale();
+    if (freq > kMaxFreq) HalveCounts();
   }
-  NextContext();
+  MoveToSuccessor();
 }
 
 void Model::UpdateAfterEscape() {
@@ -91,8 +91,8 @@ void Model::UpdateAfterEscape() {
   run_length_ = init_run_length_;
   SetSummFreq(min_context_, SummFreq(min_context_) + 4);
   SetFreq(found_state_, freq);
-  if (freq > kMaxFreq) Rescale();
-  UpdateModel();
+  if (freq > kMaxFreq) HalveCounts();
+  Learn();
 }
 
 void Model::UpdateBinary() {
@@ -100,27 +100,27 @@ void Model::UpdateBinary() {
   SetFreq(found_state_, freq + (freq < 196));
   prev_success_ = 1;
   ++run_length_;
-  NextContext();
+  MoveToSuccessor();
 }
 
-void Model::NextContext() {
+void Model::MoveToSuccessor() {
   const uint32_t next = Successor(found_state_);
-  if (order_fall_ == 0 && next >= arena_->units_start) {
+  if (order_drop_ == 0 && next >= arena_->units_start) {
     min_context_ = max_context_ = next;
   } else {
-    UpdateModel();
+    Learn();
   }
 }
 
 // Halves the counts, keeps the states sorted by count, and drops those
 // that fall to zero.
-void Model::Rescale() {
+void Model::HalveCounts() {
   const uint32_t stats = Stats(min_context_);
   for (uint32_t state = found_state_; state != stats; state -= kStateSize) {
     SwapStates(state, state - kStateSize);
   }
   unsigned escape = SummFreq(min_context_) - Freq(stats);
-  const unsigned adder = order_fall_ != 0;
+  const unsigned adder = order_drop_ != 0;
   unsigned sum = (Freq(stats) + 4 + adder) >> 1;
   SetFreq(stats, sum);
   uint32_t state = stats;
@@ -158,7 +158,7 @@ void Model::Rescale() {
     }
     const unsigned new_units = (new_count + 2) >> 1;
     if (old_units != new_units) {
-      SetStats(min_context_, arena_->ShrinkUnits(stats, old_units, new_units));
+      SetStats(min_context_, arena_->ShrinkBlock(stats, old_units, new_units));
     }
   }
   SetSummFreq(min_context_, sum + escape - (escape >> 1));

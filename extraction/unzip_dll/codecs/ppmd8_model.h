@@ -51,9 +51,9 @@ class Model {
   void UpdateOther();
   void UpdateAfterEscape();
   void UpdateBinary();
-  void NextContext();
-  void Rescale();
-  void UpdateModel();
+  void MoveToSuccessor();
+  void HalveCounts();
+  void Learn();
   // The symbol just coded, as the contexts between the longest and the
   // one it was found in learn it.
   struct Learned {
@@ -66,18 +66,18 @@ class Model {
   uint32_t FindState(uint32_t context, uint8_t symbol) const;
   uint32_t CountAgain(uint32_t context, uint8_t symbol, unsigned step);
   uint32_t UpdateSuffixState(uint32_t context, uint8_t symbol);
-  uint32_t CreateSuccessors(bool skip, uint32_t suffix_state, uint32_t context);
-  uint32_t ReduceOrder(uint32_t suffix_state, uint32_t context);
+  uint32_t MakeSuccessors(bool skip, uint32_t suffix_state, uint32_t context);
+  uint32_t LeaveMaxOrder(uint32_t suffix_state, uint32_t context);
   bool AddSymbolTo(uint32_t context, const Learned& learned);
   uint8_t NewContextFrequency(uint32_t context, uint8_t symbol) const;
 
   // When the arena is full.
   void Restart();
-  void RestoreModel(uint32_t failed_context);
-  void Refresh(uint32_t context, unsigned old_units, unsigned scale);
-  uint32_t CutOff(uint32_t context, unsigned order);
-  uint32_t CutOffBinary(uint32_t context, unsigned order);
-  uint32_t CutOffSuccessor(uint32_t successor, unsigned order);
+  void RecoverFullArena(uint32_t failed_context);
+  void RefitStats(uint32_t context, unsigned old_units, unsigned scale);
+  uint32_t Prune(uint32_t context, unsigned order);
+  uint32_t PruneBinary(uint32_t context, unsigned order);
+  uint32_t PruneSuccessor(uint32_t successor, unsigned order);
   void MakeBinary(uint32_t context, uint32_t state);
 
   // Fields of a context (12 bytes): symbol count - 1, flags, then either the
@@ -117,7 +117,7 @@ class Model {
   uint32_t min_context_ = 0;
   uint32_t max_context_ = 0;
   uint32_t found_state_ = 0;
-  unsigned order_fall_ = 0;
+  unsigned order_drop_ = 0;
   unsigned init_escape_ = 0;
   unsigned prev_success_ = 0;
   unsigned max_order_ = kMinOrder;

@@ -14,9 +14,9 @@ void Model::MakeBinary(uint32_t context, uint32_t state) {
 
 // Moves the statistics to a block that fits them and scales the counts
 // down by 2^scale (or not at all), keeping the escape's share.
-void Model::Refresh(uint32_t context, unsigned old_units, unsigned scale) {
+void Model::RefitStats(uint32_t context, unsigned old_units, unsigned scale) {
   const unsigned count = NumStats(context);
-  uint32_t state = arena_->ShrinkUnits(Stats(context), old_units, (count + 2) >> 1);
+  uint32_t state = arena_->ShrinkBlock(Stats(context), old_units, (count + 2) >> 1);
   SetStats(context, state);
   scale |= SummFreq(context) >= (1u << 15);
   unsigned escape = SummFreq(context);
@@ -34,15 +34,15 @@ void Model::Refresh(uint32_t context, unsigned old_units, unsigned scale) {
   SetFlags(context, (Flags(context) & (kHighPrevious + kRescaled * scale)) + high);
 }
 
-uint32_t Model::CutOffSuccessor(uint32_t successor, unsigned order) {
-  return order < max_order_ ? CutOff(successor, order + 1) : 0;
+uint32_t Model::PruneSuccessor(uint32_t successor, unsigned order) {
+  return order < max_order_ ? Prune(successor, order + 1) : 0;
 }
 
-uint32_t Model::CutOffBinary(uint32_t context, unsigned order) {
+uint32_t Model::PruneBinary(uint32_t context, unsigned order) {
   const uint32_t one = OneState(context);
   uint32_t successor = Successor(one);
   if (successor >= arena_->units_start) {
-    successor = CutOffSuccessor(successor, order);
+    successor = PruneSuccessor(successor, order);
     SetSuccessor(one, successor);
     if (successor != 0 || order <= 9) return context;
   }
@@ -52,17 +52,17 @@ uint32_t Model::CutOffBinary(uint32_t context, unsigned order) {
 
 // Drops the states that lead into the text (below order 1) and the
 // contexts left with none; returns the context, or 0 once it is gone.
-uint32_t Model::CutOff(uint32_t context, unsigned order) {
-  if (NumStats(context) == 0) return CutOffBinary(context, order);
+uint32_t Model::Prune(uint32_t context, unsigned order) {
+  if (NumStats(context) == 0) return PruneBinary(context, order);
   int last = static_cast<int>(NumStats(context));
   const unsigned units = (last + 2) >> 1;
-  const uint32_t stats = arena_->MoveUnitsUp(Stats(context), units);
+  const uint32_t stats = arena_->MoveBlockUp(Stats(context), units);
   SetStats(context, stats);
   for (int i = last; i >= 0; --i) {
     const uint32_t state = stats + static_cast<uint32_t>(i) * kStateSize;
     const uint32_t successor = Successor(state);
     if (successor >= arena_->units_start) {
-      SetSuccessor(state, CutOffSuccessor(successor, order));
+      SetSuccessor(state, PruneSuccessor(successor, order));
       continue;
     }
     const uint32_t tail = stats + static_cast<uint32_t>(last--) * kStateSize;
@@ -84,12 +84,12 @@ uint32_t Model::CutOff(uint32_t context, unsigned order) {
     MakeBinary(context, stats);
     arena_->FreeUnits(stats, units);
   } else {
-    Refresh(context, units, SummFreq(context) > 16 * static_cast<unsigned>(last));
+    RefitStats(context, units, SummFreq(context) > 16 * static_cast<unsigned>(last));
   }
   return context;
 }
 
-void Model::RestoreModel(uint32_t failed_context) {
+void Model::RecoverFullArena(uint32_t failed_context) {
   arena_->text = 0;
   uint32_t context = max_context_;
   // The contexts above the failure got the symbol: take it back.
@@ -101,7 +101,7 @@ void Model::RestoreModel(uint32_t failed_context) {
       MakeBinary(context, stats);
       arena_->FreeUnitToText(stats);
     } else {
-      Refresh(context, (count + 3) >> 1, 0);
+      RefitStats(context, (count + 3) >> 1, 0);
     }
   }
   // Those below it escaped: make escapes likelier there.
@@ -113,18 +113,18 @@ void Model::RestoreModel(uint32_t failed_context) {
     }
     const unsigned summ = (SummFreq(context) + 4) & 0xFFFF;
     SetSummFreq(context, summ);
-    if (summ > 128 + 4 * NumStats(context)) Refresh(context, (NumStats(context) + 2) >> 1, 1);
+    if (summ > 128 + 4 * NumStats(context)) RefitStats(context, (NumStats(context) + 2) >> 1, 1);
   }
   if (restoration_ == Restoration::kRestart || arena_->UsedMemory() < (arena_->size() >> 1)) {
     Restart();
   } else {
     while (Suffix(max_context_) != 0) max_context_ = Suffix(max_context_);
     do {
-      CutOff(max_context_, 0);
-      arena_->ExpandTextArea();
+      Prune(max_context_, 0);
+      arena_->GiveFreeUnitsToText();
     } while (arena_->UsedMemory() > 3 * (arena_->size() >> 2));
-    arena_->glue_count = 0;
-    order_fall_ = max_order_;
+    arena_->merge_countdown = 0;
+    order_drop_ = max_order_;
   }
   min_context_ = max_context_;
 }

@@ -110,7 +110,7 @@ int Model::DecodeAfterEscape(RangeDecoder& rc, std::array<uint8_t, 256>& masked)
     uint32_t context = min_context_;
     const unsigned masked_count = NumStats(context);
     do {
-      ++order_fall_;
+      ++order_drop_;
       if (Suffix(context) == 0) return kEndMark;
       context = Suffix(context);
     } while (NumStats(context) == masked_count);
