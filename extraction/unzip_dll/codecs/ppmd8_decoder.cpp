@@ -9,8 +9,8 @@ namespace unzip::codecs {
 namespace {
 
 constexpr size_t kInputSize = 64 * 1024;
-// More than one symbol can read: at most one normalisation per context on
-// the escape path, a few bytes each.
+// More than any one symbol reads: a few bytes for each of the (at most 17)
+// contexts it goes through.
 constexpr size_t kSymbolMargin = 4096;
 
 Error Damaged() { return Error{ErrorKind::kFormat, "flux PPMd invalide"}; }
