@@ -15,6 +15,19 @@
 
 namespace unzip::codecs::ppmd8 {
 
+// Unaligned access to the arena, in the machine's byte order: the bytes
+// never leave it.
+template <typename T>
+T Load(const uint8_t* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+template <typename T>
+void Store(uint8_t* at, T value) {
+  std::memcpy(at, &value, sizeof value);
+}
+
 class SubAllocator {
  public:
   // Null when the memory cannot be had.
@@ -22,20 +35,13 @@ class SubAllocator {
 
   uint32_t size() const { return size_; }
 
+  uint8_t* memory() const { return memory_; }
   uint8_t Byte(uint32_t at) const { return memory_[at]; }
   void SetByte(uint32_t at, uint8_t value) { memory_[at] = value; }
-  uint16_t Get16(uint32_t at) const {
-    uint16_t value;
-    std::memcpy(&value, memory_ + at, sizeof value);
-    return value;
-  }
-  void Set16(uint32_t at, uint16_t value) { std::memcpy(memory_ + at, &value, sizeof value); }
-  uint32_t Get32(uint32_t at) const {
-    uint32_t value;
-    std::memcpy(&value, memory_ + at, sizeof value);
-    return value;
-  }
-  void Set32(uint32_t at, uint32_t value) { std::memcpy(memory_ + at, &value, sizeof value); }
+  uint16_t Get16(uint32_t at) const { return Load<uint16_t>(memory_ + at); }
+  void Set16(uint32_t at, uint16_t value) { Store(memory_ + at, value); }
+  uint32_t Get32(uint32_t at) const { return Load<uint32_t>(memory_ + at); }
+  void Set32(uint32_t at, uint32_t value) { Store(memory_ + at, value); }
   void Copy(uint32_t to, uint32_t from, uint32_t bytes) {
     std::memmove(memory_ + to, memory_ + from, bytes);
   }

@@ -24,7 +24,8 @@ constexpr int kDamaged = -2;
 
 class Model {
  public:
-  explicit Model(std::unique_ptr<SubAllocator> memory) : arena_(std::move(memory)) {}
+  explicit Model(std::unique_ptr<SubAllocator> memory)
+      : arena_(std::move(memory)), base_(arena_->memory()) {}
 
   void Start(unsigned order, Restoration restoration);
   // A byte, kEndMark, or kDamaged when the code falls outside every symbol.
@@ -82,26 +83,26 @@ class Model {
 
   // Fields of a context (12 bytes): symbol count - 1, flags, then either the
   // frequency total and the statistics, or the only state; the suffix.
-  unsigned NumStats(uint32_t c) const { return arena_->Byte(c); }
-  void SetNumStats(uint32_t c, unsigned n) { arena_->SetByte(c, static_cast<uint8_t>(n)); }
-  unsigned Flags(uint32_t c) const { return arena_->Byte(c + 1); }
-  void SetFlags(uint32_t c, unsigned f) { arena_->SetByte(c + 1, static_cast<uint8_t>(f)); }
-  unsigned SummFreq(uint32_t c) const { return arena_->Get16(c + 2); }
-  void SetSummFreq(uint32_t c, unsigned f) { arena_->Set16(c + 2, static_cast<uint16_t>(f)); }
-  uint32_t Stats(uint32_t c) const { return arena_->Get32(c + 4); }
-  void SetStats(uint32_t c, uint32_t s) { arena_->Set32(c + 4, s); }
-  uint32_t Suffix(uint32_t c) const { return arena_->Get32(c + 8); }
-  void SetSuffix(uint32_t c, uint32_t s) { arena_->Set32(c + 8, s); }
+  unsigned NumStats(uint32_t c) const { return base_[c]; }
+  void SetNumStats(uint32_t c, unsigned n) { base_[c] = static_cast<uint8_t>(n); }
+  unsigned Flags(uint32_t c) const { return base_[c + 1]; }
+  void SetFlags(uint32_t c, unsigned f) { base_[c + 1] = static_cast<uint8_t>(f); }
+  unsigned SummFreq(uint32_t c) const { return Load<uint16_t>(base_ + c + 2); }
+  void SetSummFreq(uint32_t c, unsigned f) { Store(base_ + c + 2, static_cast<uint16_t>(f)); }
+  uint32_t Stats(uint32_t c) const { return Load<uint32_t>(base_ + c + 4); }
+  void SetStats(uint32_t c, uint32_t s) { Store(base_ + c + 4, s); }
+  uint32_t Suffix(uint32_t c) const { return Load<uint32_t>(base_ + c + 8); }
+  void SetSuffix(uint32_t c, uint32_t s) { Store(base_ + c + 8, s); }
   static uint32_t OneState(uint32_t c) { return c + 2; }
 
   // Fields of a state (6 bytes): symbol, frequency, successor.
   static constexpr uint32_t kStateSize = 6;
-  uint8_t Symbol(uint32_t s) const { return arena_->Byte(s); }
-  void SetSymbol(uint32_t s, uint8_t v) { arena_->SetByte(s, v); }
-  unsigned Freq(uint32_t s) const { return arena_->Byte(s + 1); }
-  void SetFreq(uint32_t s, unsigned f) { arena_->SetByte(s + 1, static_cast<uint8_t>(f)); }
-  uint32_t Successor(uint32_t s) const { return arena_->Get32(s + 2); }
-  void SetSuccessor(uint32_t s, uint32_t v) { arena_->Set32(s + 2, v); }
+  uint8_t Symbol(uint32_t s) const { return base_[s]; }
+  void SetSymbol(uint32_t s, uint8_t v) { base_[s] = v; }
+  unsigned Freq(uint32_t s) const { return base_[s + 1]; }
+  void SetFreq(uint32_t s, unsigned f) { base_[s + 1] = static_cast<uint8_t>(f); }
+  uint32_t Successor(uint32_t s) const { return Load<uint32_t>(base_ + s + 2); }
+  void SetSuccessor(uint32_t s, uint32_t v) { Store(base_ + s + 2, v); }
   void CopyState(uint32_t to, uint32_t from) { arena_->Copy(to, from, kStateSize); }
   void SwapStates(uint32_t a, uint32_t b) { arena_->Swap(a, b, kStateSize); }
 
@@ -114,6 +115,7 @@ class Model {
   static unsigned HighPreviousFlag(unsigned symbol) { return symbol >= 0x40 ? kHighPrevious : 0; }
 
   std::unique_ptr<SubAllocator> arena_;
+  uint8_t* const base_;  // the arena's bytes, at hand
   uint32_t min_context_ = 0;
   uint32_t max_context_ = 0;
   uint32_t found_state_ = 0;
