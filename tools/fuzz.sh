@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a while, from its seeds and its
 # own growing corpus. Usage: tools/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
-# Targets: archive decoder names extract journal zstd inflate legacy bzip2 lzma xz (all by default). Corpora, crash
+# Targets: archive decoder names extract journal zstd inflate legacy bzip2 lzma xz ppmd (all by default). Corpora, crash
 # inputs and logs stay under build/fuzz/ (FUZZ_BUILD_DIR to move it).
 # Exit status 1 when any target found something.
 set -uo pipefail
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(archive decoder names extract journal zstd inflate legacy bzip2 lzma xz)
+[ ${#targets[@]} -eq 0 ] && targets=(archive decoder names extract journal zstd inflate legacy bzip2 lzma xz ppmd)
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 
 cmake --preset fuzz -B "$build" >/dev/null || exit 1

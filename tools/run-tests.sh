@@ -36,7 +36,7 @@ done
 
 # --- fuzz smoke: every fuzz target for a short while, one test each ---
 echo "== fuzz smoke"
-for target in archive decoder names extract journal zstd inflate legacy bzip2 lzma xz; do
+for target in archive decoder names extract journal zstd inflate legacy bzip2 lzma xz ppmd; do
   if tools/fuzz.sh "${NIMBAL_FUZZ_SMOKE_SECONDS:-20}" "$target"; then
     passed=$((passed + 1))
   else

@@ -5,6 +5,7 @@
 #include "bzip2_method.h"
 #include "legacy_methods.h"
 #include "lzma_method.h"
+#include "ppmd_method.h"
 #include "xz_method.h"
 #include "zip_archive.h"
 #include "zip_records.h"
@@ -40,7 +41,7 @@ constexpr Method kMethods[] = {
     {kMethodXz, "XZ", "xz", MakeXzSource},
     {kMethodJpeg, "JPEG", "JPEG", nullptr},
     {kMethodWavPack, "WavPack", "WavPack", nullptr},
-    {kMethodPpmd, "PPMd", "PPMd", nullptr},
+    {kMethodPpmd, "PPMd", "PPMd", MakePpmdSource},
 };
 
 Error Unsupported(const std::string& what, const ZipEntry& entry) {

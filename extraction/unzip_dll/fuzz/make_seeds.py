@@ -192,6 +192,25 @@ def zstd_seeds():
             yield bytes([(0x00, 0x85, 0xc3, 0x4f)[index]]) + frame
 
 
+def ppmd_seeds(archives, work):
+    """Piece sizes, then PPMd entries' header, size and stream: 7z's, at
+    small models (the target allows 1 to 4 MiB), and the corpus's."""
+    text = b"".join(b"mise \xc3\xa0 jour %d du Nimbal\n" % (i * i % 97) for i in range(3000))
+    mixed = text[:20000] + bytes(range(256)) * 40 + text[20000:]
+    for index, (data, parameters) in enumerate(((text, "o=2:mem=1m"), (text, "o=6:mem=2m:a=1"),
+                                                (mixed, "o=16:mem=1m"), (mixed, "o=16:mem=1m:a=1"))):
+        source = work / f"ppmd-{index}"
+        source.write_bytes(data)
+        target = work / f"ppmd-{index}.zip"
+        subprocess.run(["7z", "a", "-tzip", f"-mm=PPMd:{parameters}", str(target), str(source)],
+                       check=True, stdout=subprocess.DEVNULL)
+        archives = archives + [target.read_bytes()]
+    for archive in archives:
+        for flags, method, crc, size, dos_time, aes, data in local_entries(archive):
+            if method == 98 and aes is None and not flags & 1 and len(data) > 2:
+                yield struct.pack("<HHHI", 0xFFFF, 500, data[0] | data[1] << 8, size) + data[2:]
+
+
 def corpus_archives(corpus):
     if corpus is None or not corpus.is_dir():
         return
@@ -226,6 +245,8 @@ def main():
         encrypted = list(encrypted_archives(pathlib.Path(temp)))
     made = list(generated_archives()) + encrypted
     archives = made + list(corpus_archives(corpus))
+    with tempfile.TemporaryDirectory() as temp:
+        ppmd = list(ppmd_seeds([data for _, data in archives], pathlib.Path(temp)))
     for index, (name, data) in enumerate(archives):
         write(out / "archive", name, data)
         # The extraction target reads an options byte first: ours are
@@ -244,9 +265,12 @@ def main():
         write(out / "zstd", f"seed-{index:03}", seed)
     for index, seed in enumerate(legacy_seeds()):
         write(out / "legacy", f"seed-{index:03}", seed)
+    for index, seed in enumerate(ppmd):
+        write(out / "ppmd", f"seed-{index:03}", seed)
     for index, (target, seed) in enumerate(codec_seeds(sys.argv[3:])):
         write(out / target, f"seed-{index:03}", seed)
-    for target in ("archive", "extract", "decoder", "names", "journal", "zstd", "inflate", "legacy"):
+    for target in ("archive", "extract", "decoder", "names", "journal", "zstd", "inflate", "legacy",
+                   "ppmd"):
         print(f"{target}: {len(os.listdir(out / target))} seeds")
 
 

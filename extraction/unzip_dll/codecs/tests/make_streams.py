@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Raw compressed streams for the codec tests, made with Python's own bz2
-and lzma modules: NAME.in is the stream, NAME.out what it decodes to, and
-table.txt lists the names.
+and lzma modules, and PPMd entry data (its 2-byte header, then the stream)
+out of ZIP files written by 7z: NAME.in is the stream, NAME.out what it
+decodes to, and table.txt lists the names.
 
 Usage: make_streams.py OUTPUT_DIR
 """
 import bz2
+import io
 import lzma
 import pathlib
 import random
+import struct
+import subprocess
 import sys
+import tempfile
+import zipfile
 
 
 def samples():
@@ -64,12 +70,44 @@ def lzma_streams(data):
                                                     filters=[filt]), data["text"]
 
 
+def seven_zip_ppmd(data, parameters):
+    """The data of the one entry of a ZIP that 7z writes with -mm=PPMd:PARAMETERS."""
+    with tempfile.TemporaryDirectory() as folder:
+        source = pathlib.Path(folder) / "data"
+        source.write_bytes(data)
+        archive = pathlib.Path(folder) / "out.zip"
+        subprocess.run(["7z", "a", "-tzip", f"-mm=PPMd:{parameters}", str(archive), str(source)],
+                       check=True, stdout=subprocess.DEVNULL)
+        zipped = archive.read_bytes()
+    info = zipfile.ZipFile(io.BytesIO(zipped)).infolist()[0]
+    if info.compress_type != 98:
+        sys.exit(f"7z wrote method {info.compress_type}, not PPMd")
+    name_length, extra_length = struct.unpack_from("<HH", zipped, info.header_offset + 26)
+    start = info.header_offset + 30 + name_length + extra_length
+    return zipped[start:start + info.compress_size]
+
+
+def ppmd_streams(data):
+    # 7z stores what PPMd does not shrink: noise only goes in among text.
+    text = data["text"]
+    noise = data["noise"]
+    mixed = text[:60000] + noise + text[60000:120000] + noise[::-1] + text[120000:180000]
+    for order in (2, 6, 16):
+        yield f"ppmd-text-o{order}", seven_zip_ppmd(text, f"o={order}"), text
+    yield "ppmd-short-o4", seven_zip_ppmd(text[:20000], "o=4"), text[:20000]
+    yield "ppmd-runs-o8", seven_zip_ppmd(data["runs"], "o=8:mem=2m"), data["runs"]
+    # A 1 MiB model fills up: restarted (a=0) or cut off (a=1).
+    for restoration in (0, 1):
+        yield (f"ppmd-mixed-o16-a{restoration}",
+               seven_zip_ppmd(mixed, f"o=16:mem=1m:a={restoration}"), mixed)
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     data = samples()
     names = []
-    for producer in (bzip2_streams, lzma_streams, xz_streams):
+    for producer in (bzip2_streams, lzma_streams, xz_streams, ppmd_streams):
         for name, stream, payload in producer(data):
             (out / f"{name}.in").write_bytes(stream)
             (out / f"{name}.out").write_bytes(payload)

@@ -55,7 +55,7 @@ bool EngineLevelFault(const ArchiveCase& c) {
 }
 
 bool MethodRefused(const ArchiveCase& c) {
-  return HasAny(c, {"ppmd", "strong-encryption", "unsupported-method"});
+  return HasAny(c, {"strong-encryption", "unsupported-method"});
 }
 
 struct EntryResult {

@@ -1,7 +1,7 @@
-"""Archives of the methods 7-Zip offers beside deflate: 7z's own for bzip2
-and LZMA, record by record for what 7z does not write (xz entries, damage,
-LZMA without its end marker, the legacy methods from our own writers),
-each with what it must give.
+"""Archives of the methods 7-Zip offers beside deflate: 7z's own for bzip2,
+LZMA and PPMd, record by record for what 7z does not write (xz entries, damage,
+LZMA without its end marker, the legacy methods from our own writers), each
+with what it must give.
 """
 import bz2
 import io
@@ -74,6 +74,7 @@ def add_compressed_archives(table, raw_zip):
     add_lzma_archives(table, raw_zip)
     add_xz_archives(table, raw_zip)
     add_legacy_archives(table, raw_zip)
+    add_ppmd_archives(table, raw_zip)
 
 
 def zip_lzma(data, dictionary=None):
@@ -179,4 +180,36 @@ def add_legacy_archives(table, raw_zip):
                                  ("implode_bad_tree.zip", 6, bytes(bad_tree))):
         z = raw_zip()
         z.add(b"text.txt", text, method=method, packed=packed)
+        table.add(name, z.build(), "error")
+
+
+def entry_data(archive, name):
+    """`name`'s compressed data, found through its local header."""
+    info = zipfile.ZipFile(io.BytesIO(archive)).getinfo(name)
+    name_length, extra_length = struct.unpack_from("<HH", archive, info.header_offset + 26)
+    start = info.header_offset + 30 + name_length + extra_length
+    return archive[start:start + info.compress_size]
+
+
+def add_ppmd_archives(table, raw_zip):
+    files = add_seven_zip_archives(table, "PPMd", "ppmd")
+    text = files["text.txt"]
+    # A 1 MiB model fills up on text with noise in it: restarted, cut off.
+    noisy = {"noisy.bin": text[:50000] + files["noise.bin"] * 4 + text[50000:]}
+    for restoration in (0, 1):
+        archive = seven_zip(f"PPMd:o=16:mem=1m:a={restoration}", noisy)
+        table.add(f"ppmd_full_model_{restoration}.zip", archive, "ok", sorted(noisy.items()), "ppmd")
+    stream = entry_data(seven_zip("PPMd", {"text.txt": text}), "text.txt")
+    header, body = stream[:2], stream[2:]
+    damaged = {
+        "ppmd_cut.zip": (text, stream[:len(stream) // 2]),
+        "ppmd_trailing_byte.zip": (text, stream + b"\0"),
+        "ppmd_size_short.zip": (text[:-1], stream),  # no end mark where the size ends
+        "ppmd_size_long.zip": (text + b"x", stream),  # the end mark comes early
+        "ppmd_order_1.zip": (text, bytes([header[0] & 0xF0, header[1]]) + body),
+        "ppmd_freeze.zip": (text, bytes([header[0], header[1] & 0x0F | 0x20]) + body),
+    }
+    for name, (data, packed) in damaged.items():
+        z = raw_zip()
+        z.add(b"text.txt", data, method=98, packed=packed)
         table.add(name, z.build(), "error")

@@ -1,0 +1,57 @@
+// Our PPMd decoder on any bytes, with no library to judge it (none decodes
+// variant I): it must never crash, hang or reach outside its arena, and
+// must say the same fed whole or in fuzzed pieces. Layout: input piece
+// size, output piece size (2 bytes each), the entry's 2-byte header, the
+// entry's size (4 bytes), then the stream.
+#include <algorithm>
+
+#include "codec_differential.h"
+#include "fuzz_support.h"
+#include "ppmd8_decoder.h"
+
+namespace {
+
+using unzip::fuzz::Check;
+using unzip::fuzz::CodecOutcome;
+
+// Small models fill and restore sooner; sizes short enough to keep each
+// input quick.
+constexpr uint16_t kMemoryMask = 0xFC3F;  // 1 to 4 MiB
+constexpr uint32_t kMaxSize = 1u << 18;
+
+CodecOutcome Run(const unzip::codecs::Ppmd8Options& options, std::span<const uint8_t> stream,
+                 size_t in_piece, size_t out_piece) {
+  auto decoder = unzip::codecs::MakePpmd8Decoder(options);
+  Check(decoder.ok(), "a model of at most 4 MiB was refused");
+  return unzip::fuzz::RunDecoder(**decoder, stream, in_piece, out_piece);
+}
+
+bool IsPrefix(const std::vector<uint8_t>& shorter, const std::vector<uint8_t>& longer) {
+  return shorter.size() <= longer.size() &&
+         std::equal(shorter.begin(), shorter.end(), longer.begin());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  unzip::fuzz::FuzzedBytes in(data, size);
+  auto pieces = unzip::fuzz::ReadPieces(in);
+  const auto header = static_cast<uint16_t>(in.U16() & kMemoryMask);
+  const uint32_t declared = in.U32() % kMaxSize;
+  auto options = unzip::codecs::ParsePpmdHeader(header, declared);
+  if (!options) return 0;
+  auto stream = in.Rest();
+  CodecOutcome whole = Run(*options, stream, stream.size() + 1, 1 << 16);
+  CodecOutcome piecewise = Run(*options, stream, pieces.in, pieces.out);
+  Check(whole.ok == piecewise.ok, "whole and piecewise decoding disagree on the verdict");
+  Check(whole.refused == piecewise.refused, "whole and piecewise decoding disagree on a refusal");
+  if (whole.ok) {
+    Check(whole.bytes == piecewise.bytes, "whole and piecewise decoding disagree on the bytes");
+    Check(whole.bytes.size() == declared, "the stream ended short of its size");
+  } else {
+    // A failure drops the bytes of its last step, wherever the steps fell.
+    Check(IsPrefix(whole.bytes, piecewise.bytes) || IsPrefix(piecewise.bytes, whole.bytes),
+          "whole and piecewise decoding disagree before the failure");
+  }
+  return 0;
+}
