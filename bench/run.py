@@ -11,7 +11,7 @@ ours. Writes the table as Markdown and a bar chart of throughput (SVG, and
 PNG when ImageMagick is there).
 
 Usage: run.py --tool PATH_TO_NIMBAL_UNZIP [--archives DIR] [--rounds N]
-              [--only NAME ...] [--out DIR]
+              [--only NAME ...] [--tools TOOL ...] [--out DIR]
 """
 import argparse
 import os
@@ -90,8 +90,10 @@ def uncompressed_bytes(path):
 
 def measure(args):
     tools = commands(os.path.abspath(args.tool))
+    if args.tools:
+        tools = {name: tools[name] for name in args.tools}
     results = {}  # (archive, tool) -> [(wall, rss)]
-    names = [n for n in ARCHIVES if not args.only or n in args.only]
+    names = args.only or ARCHIVES
     scratch = os.path.join(args.archives, "scratch")
     shutil.rmtree(scratch, ignore_errors=True)
     for r in range(args.rounds):
@@ -158,7 +160,9 @@ def main():
     parser.add_argument("--tool", required=True)
     parser.add_argument("--archives", default=os.path.join(os.path.dirname(__file__), "out"))
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--only", nargs="*")
+    parser.add_argument("--only", nargs="*", help="archive names in the folder, without .zip")
+    parser.add_argument("--tools", nargs="*", choices=list(commands("")),
+                        help="the tools to run (all by default)")
     parser.add_argument("--out", default=None)
     args = parser.parse_args()
     out = args.out or args.archives
