@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "match_copy.h"
+
 #if defined(__GNUC__)
 #define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline
 #else
@@ -16,8 +18,6 @@
 
 namespace unzip::codecs::inflate {
 namespace {
-
-NIMBAL_ALWAYS_INLINE uint64_t Mask(uint32_t bits) { return (uint64_t{1} << bits) - 1; }
 
 // The bit buffer of the fast loop: refilled a whole word at a time, so the
 // bits above `count` are the input's next bits, not zeros.
@@ -63,41 +63,6 @@ struct WordBits {
     return Value(entry) + static_cast<uint32_t>(taken >> ((entry >> 8) & 0xf));
   }
 };
-
-// Copies a match whose source may overlap its destination; `out` has
-// room for the length plus kCopySlack, which the copy may overwrite.
-NIMBAL_ALWAYS_INLINE void CopyMatch(uint8_t* out, size_t distance, size_t length) {
-  uint8_t* end = out + length;
-  if (distance >= length && length >= 64) {
-    std::memcpy(out, out - distance, length);  // apart: the library's widest copy
-    return;
-  }
-  if (distance >= 16) {
-    const uint8_t* from = out - distance;
-    do {
-      std::memcpy(out, from, 16);
-      out += 16;
-      from += 16;
-    } while (out < end);
-    return;
-  }
-  if (distance == 1) {
-    std::memset(out, out[-1], length);
-    return;
-  }
-  // A short distance repeats a pattern: past its first bytes, a multiple
-  // of the distance of at least 8 reads the same bytes in whole words.
-  size_t stride = distance;
-  while (stride < 8) stride += distance;
-  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out)
-    *out = *(out - distance);
-  const uint8_t* from = out - stride;
-  while (out < end) {
-    std::memcpy(out, from, 8);
-    out += 8;
-    from += 8;
-  }
-}
 
 // The next root entry is looked up as soon as the bits for it are known,
 // so that its load overlaps the work on the current symbol. A turn takes
@@ -168,7 +133,7 @@ NIMBAL_ALWAYS_INLINE FastResult Decode(FastState& state, const TableEntry* litle
     }
     if (bits.count < kLitLenRootBits) bits.Refill();
     entry = bits.Peek(litlen, kLitLenRootBits);
-    CopyMatch(next, distance, length);
+    CopyMatchWithSlack(next, distance, length);
     next += length;
   } while (room());
   state.in = bits.in;

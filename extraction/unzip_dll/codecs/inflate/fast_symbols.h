@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "huffman_table.h"
+#include "match_copy.h"
 
 namespace unzip::codecs::inflate {
 
@@ -47,6 +48,6 @@ constexpr size_t kFastOutputMargin = 3;
 FastResult DecodeFast(FastState& state, const TableEntry* litlen, const TableEntry* distances);
 
 // Room past a match the copy may overwrite.
-constexpr size_t kCopySlack = 16;
+constexpr size_t kCopySlack = kMatchCopySlack;
 
 }  // namespace unzip::codecs::inflate

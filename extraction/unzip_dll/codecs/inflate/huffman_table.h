@@ -66,6 +66,9 @@ constexpr EntryKind Kind(TableEntry e) {
 }
 constexpr uint32_t Value(TableEntry e) { return e >> 16; }
 
+// The low `bits` bits of a bit buffer.
+constexpr uint64_t Mask(uint32_t bits) { return (uint64_t{1} << bits) - 1; }
+
 // What a symbol decodes to, without its code length.
 struct SymbolMeaning {
   EntryKind kind;

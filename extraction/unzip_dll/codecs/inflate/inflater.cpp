@@ -70,10 +70,6 @@ struct Symbol {
 constexpr uint8_t kPrecodeOrder[kPrecodeSymbols] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-constexpr uint64_t Mask(uint32_t bits) { return (uint64_t{1} << bits) - 1; }
-
-constexpr uint32_t kMaxPrecodeExtraBits = 7;  // zeros repeated 11 to 138 times
-
 // Finds the symbol at the front of `bits` once enough input is there to be
 // sure of it and of its extra bits; false when the input runs out first.
 bool FindSymbol(BitCursor& bits, const TableEntry* table, int root_bits, Symbol& found) {
@@ -269,13 +265,7 @@ InflateStatus Inflater::CodeLengths(Bits& bits) {
   while (lengths_read_ < total) {
     bits.Fill();
     Symbol symbol;
-    if (bits.count >= kPrecodeRootBits + kMaxPrecodeExtraBits) {
-      // Every precode fits the root: one look-up, its extra bits at hand.
-      TableEntry entry = precode_table_[bits.buffer & Mask(kPrecodeRootBits)];
-      uint32_t code_bits = CodeBits(entry);
-      symbol = {entry, code_bits,
-                static_cast<uint32_t>((bits.buffer >> code_bits) & Mask(ExtraBits(entry)))};
-    } else if (!FindSymbol(bits, precode_table_.data(), kPrecodeRootBits, symbol)) {
+    if (!FindSymbol(bits, precode_table_.data(), kPrecodeRootBits, symbol)) {
       return InflateStatus::kNeedInput;
     }
     if (symbol.kind() == EntryKind::kInvalid) return InflateStatus::kDamaged;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "match_copy.h"
+
 namespace unzip::codecs::zstd {
 
 void CompressedBlockDecoder::ResetFrame() {
@@ -38,32 +40,6 @@ uint64_t CompressedBlockDecoder::ResolveOffset(const Sequence& sequence) {
   return offset;
 }
 
-namespace {
-
-// A match whose source may overlap it, with kCopySlack bytes of room past
-// its end.
-inline void CopyOverlapping(uint8_t* out, size_t distance, size_t length) {
-  if (distance >= kCopySlack) {
-    CopyChunks(out, out - distance, length);
-    return;
-  }
-  if (distance == 1) {
-    std::memset(out, out[-1], length);
-    return;
-  }
-  // Past the first bytes, a multiple of the distance of at least 8 reads
-  // the same pattern in whole words.
-  uint8_t* const end = out + length;
-  size_t stride = distance;
-  while (stride < 8) stride += distance;
-  for (size_t head = stride - distance; head > 0 && out < end; --head, ++out) {
-    *out = *(out - distance);
-  }
-  for (; out < end; out += 8) std::memcpy(out, out - stride, 8);
-}
-
-}  // namespace
-
 bool CompressedBlockDecoder::Execute(std::span<const uint8_t> literals, size_t max_size,
                                      uint64_t window, History& history) {
   uint8_t* const start = history.LinearHead(max_size);
@@ -93,7 +69,7 @@ bool CompressedBlockDecoder::Execute(std::span<const uint8_t> literals, size_t m
       break;
     }
     if (offset <= static_cast<size_t>(out - ring)) {
-      CopyOverlapping(out, static_cast<size_t>(offset), sequence.match);
+      CopyMatchWithSlack(out, static_cast<size_t>(offset), sequence.match);
     } else {
       history.Advance(static_cast<size_t>(out - counted));
       history.CopyMatch(static_cast<size_t>(offset), sequence.match);

@@ -10,11 +10,13 @@
 #include <memory>
 #include <span>
 
+#include "match_copy.h"
+
 namespace unzip::codecs::zstd {
 
 // Short copies go in chunks of this size and may write (and read) up to
 // this far past their end: the ring and the literals keep that much room.
-constexpr size_t kCopySlack = 16;
+constexpr size_t kCopySlack = kMatchCopySlack;
 
 // Copies in whole chunks, past `length` by up to kCopySlack bytes: the
 // ring's bytes after a write are rewritten before anything reads them.
