@@ -129,18 +129,26 @@ Status StageLink(ArchiveRun& run, const LinkPaths& links, EntryReader& reader, c
 // Large deflated entries are inflated in one go into the mapped file,
 // where the system allows: twice as fast as streaming, with no copy.
 constexpr uint64_t kMapAbove = 8u << 20;
-// Deflate never yields more than 258 bytes for 2 bits. A declared size
-// beyond that is a lie: streamed, it fails on its size without first
-// reserving the space it claims.
+// Deflate never yields more than 258 bytes for 2 bits, Deflate64 no more
+// than 65538 for 18. A declared size beyond that is a lie: streamed, it
+// fails on its size without first reserving the space it claims.
 constexpr uint64_t kDeflateMostPerByte = 1032;
+constexpr uint64_t kDeflate64MostPerByte = 29128;
 // A 32-bit process has 2 to 4 GiB of address space in all: a larger output
 // is streamed there rather than take most of it.
 constexpr uint64_t kMapAtMost = sizeof(void*) < 8 ? uint64_t{256} << 20 : UINT64_MAX;
 
+uint64_t MostPerByte(uint16_t method) {
+  if (method == zip::kMethodDeflate) return kDeflateMostPerByte;
+  if (method == zip::kMethodDeflate64) return kDeflate64MostPerByte;
+  return 0;  // not inflated whole
+}
+
 bool WorthMapping(const ArchiveRun& run, const ZipEntry& entry) {
-  return entry.uncompressed_size > kMapAbove && entry.uncompressed_size <= kMapAtMost &&
-         entry.method == zip::kMethodDeflate && !entry.encrypted() && !WantsCrlf(run, entry) &&
-         entry.uncompressed_size / kDeflateMostPerByte <= entry.compressed_size;
+  uint64_t most_per_byte = MostPerByte(entry.method);
+  return most_per_byte != 0 && entry.uncompressed_size > kMapAbove &&
+         entry.uncompressed_size <= kMapAtMost && !entry.encrypted() && !WantsCrlf(run, entry) &&
+         entry.uncompressed_size / most_per_byte <= entry.compressed_size;
 }
 
 Result<bool> StageMapped(const ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
