@@ -31,7 +31,7 @@ void LzmaCore::Reset(const LzmaProperties& properties) {
   properties_ = properties;
   auto* first = reinterpret_cast<uint16_t*>(&p_);
   std::fill(first, first + sizeof(p_) / sizeof(uint16_t), kLzmaProbabilityInit);
-  std::fill_n(literal_.begin(), size_t{0x300} << (properties.lc + properties.lp),
+  std::fill_n(literal_.data(), size_t{0x300} << (properties.lc + properties.lp),
               kLzmaProbabilityInit);
   state_ = 0;
   reps_ = {};

@@ -4,7 +4,6 @@
 // that it can stop at any output limit or input shortage and go on later.
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "error.h"
 #include "lzma_range_decoder.h"
@@ -70,7 +69,7 @@ class LzmaCore {
 
   LzmaProperties properties_;
   Probabilities p_{};
-  std::vector<uint16_t> literal_;
+  RawBuffer<uint16_t> literal_;  // only the part in use is set
   unsigned state_ = 0;
   std::array<uint32_t, 4> reps_{};
   size_t pending_ = 0;

@@ -51,6 +51,8 @@ bool StagingPool::RunNext(std::unique_lock<std::mutex>& lock) {
 }
 
 void StagingPool::Serve() {
+  codecs::BlockCache blocks;
+  codecs::BlockCache::Scope keeping(blocks);
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
     if (RunNext(lock)) continue;
@@ -60,6 +62,7 @@ void StagingPool::Serve() {
 }
 
 Status StagingPool::Take(std::size_t index) {
+  codecs::BlockCache::Scope keeping(caller_blocks_);
   std::unique_lock<std::mutex> lock(mutex_);
   Status result;
   if (work_[index].on_caller) {

@@ -4,6 +4,7 @@
 // While it waits for a result, the calling thread stages files too.
 // Work started ahead of the results taken is bounded by bytes, so that a
 // failure or an abort wastes little; the next result awaited always runs.
+// Each thread keeps its decoders' memory from one file to the next.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "block_cache.h"
 #include "error.h"
 
 namespace unzip {
@@ -53,6 +55,7 @@ class StagingPool {
   std::size_t awaited_ = SIZE_MAX;
   uint64_t in_flight_ = 0;
   bool stopping_ = false;
+  codecs::BlockCache caller_blocks_;
   std::vector<std::thread> workers_;
 };
 

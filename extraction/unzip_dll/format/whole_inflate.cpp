@@ -6,6 +6,7 @@
 #include <string>
 
 #include "methods.h"
+#include "raw_buffer.h"
 
 namespace unzip {
 namespace {
@@ -29,13 +30,13 @@ class WholeInflateSource final : public ByteSource {
       // shows as a size error.
       auto room = static_cast<size_t>(declared_size_);
       if (out.size() >= room) return InflateAll(out.first(room));  // no copy
-      output_ = std::make_unique_for_overwrite<uint8_t[]>(room);
-      Result<size_t> produced = InflateAll(std::span(output_.get(), room));
+      output_.Resize(room);
+      Result<size_t> produced = InflateAll(output_.span());
       if (!produced) return produced.error();
       output_size_ = *produced;
     }
     size_t n = std::min(out.size(), output_size_ - served_);
-    std::copy_n(output_.get() + served_, n, out.begin());
+    std::copy_n(output_.data() + served_, n, out.begin());
     served_ += n;
     return n;
   }
@@ -44,8 +45,8 @@ class WholeInflateSource final : public ByteSource {
 
  private:
   Result<size_t> InflateAll(std::span<uint8_t> output) {
-    auto input = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(compressed_size_));
-    std::span<uint8_t> free(input.get(), static_cast<size_t>(compressed_size_));
+    codecs::RawBuffer<uint8_t> input(static_cast<size_t>(compressed_size_));
+    std::span<uint8_t> free = input.span();
     for (;;) {
       auto got = compressed_->Read(free);
       if (!got) return got.error();
@@ -53,7 +54,7 @@ class WholeInflateSource final : public ByteSource {
       free = free.subspan(*got);
     }
     size_t have = static_cast<size_t>(compressed_size_) - free.size();
-    return InflateBuffer(std::span(input.get(), have), output, method_, name_);
+    return InflateBuffer(input.span().first(have), output, method_, name_);
   }
 
   std::unique_ptr<ByteSource> compressed_;
@@ -61,7 +62,7 @@ class WholeInflateSource final : public ByteSource {
   uint16_t method_;
   uint64_t compressed_size_;
   uint64_t declared_size_;
-  std::unique_ptr<uint8_t[]> output_;
+  codecs::RawBuffer<uint8_t> output_;
   size_t output_size_ = 0;
   size_t served_ = 0;
   bool inflated_ = false;

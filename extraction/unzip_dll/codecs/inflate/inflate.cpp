@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "inflater.h"
+#include "raw_buffer.h"
 
 namespace unzip::codecs {
 namespace {
@@ -23,7 +23,7 @@ class InflateDecoder final : public StreamDecoder {
                             bool /*input_ended*/) override {
     if (served_ < filled_ || ended_) return DecodeStep{0, Serve(out), AllServed()};
     if (filled_ == buffer_.size()) Slide();
-    auto progress = inflater_.Run(in, buffer_, filled_);
+    auto progress = inflater_.Run(in, buffer_.span(), filled_);
     if (progress.status == InflateStatus::kDamaged) {
       return Error{ErrorKind::kFormat, "flux deflate invalide"};
     }
@@ -52,7 +52,7 @@ class InflateDecoder final : public StreamDecoder {
 
   Inflater inflater_;
   size_t window_size_;
-  std::vector<uint8_t> buffer_;
+  RawBuffer<uint8_t> buffer_;
   size_t filled_ = 0;
   size_t served_ = 0;
   bool ended_ = false;

@@ -7,10 +7,9 @@ namespace unzip::codecs::zstd {
 
 void History::StartFrame(size_t window, size_t block) {
   capacity_ = window + block;
-  if (allocated_ < capacity_) {
-    ring_.reset();
-    ring_.reset(new uint8_t[capacity_ + kCopySlack]);
-    allocated_ = capacity_;
+  if (ring_.size() < capacity_ + kCopySlack) {
+    ring_ = {};  // the old ring goes before the new one comes
+    ring_.Resize(capacity_ + kCopySlack);
   }
   head_ = 0;
   written_ = 0;
@@ -19,8 +18,8 @@ void History::StartFrame(size_t window, size_t block) {
 void History::Append(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   const size_t first = std::min(bytes.size(), capacity_ - head_);
-  std::memcpy(ring_.get() + head_, bytes.data(), first);
-  std::memcpy(ring_.get(), bytes.data() + first, bytes.size() - first);
+  std::memcpy(ring_.data() + head_, bytes.data(), first);
+  std::memcpy(ring_.data(), bytes.data() + first, bytes.size() - first);
   head_ = Wrap(head_ + bytes.size());
   written_ += bytes.size();
 }
@@ -30,15 +29,15 @@ void History::AppendPadded(std::span<const uint8_t> bytes) {
     Append(bytes);
     return;
   }
-  CopyChunks(ring_.get() + head_, bytes.data(), bytes.size());
+  CopyChunks(ring_.data() + head_, bytes.data(), bytes.size());
   head_ = Wrap(head_ + bytes.size());
   written_ += bytes.size();
 }
 
 void History::AppendRepeated(uint8_t byte, size_t count) {
   const size_t first = std::min(count, capacity_ - head_);
-  std::memset(ring_.get() + head_, byte, first);
-  std::memset(ring_.get(), byte, count - first);
+  std::memset(ring_.data() + head_, byte, first);
+  std::memset(ring_.data(), byte, count - first);
   head_ = Wrap(head_ + count);
   written_ += count;
 }
@@ -49,8 +48,8 @@ void History::CopyMatch(size_t distance, size_t length) {
     CopyMatchAcrossEnd(from, length);
     return;
   }
-  uint8_t* out = ring_.get() + head_;
-  const uint8_t* in = ring_.get() + from;
+  uint8_t* out = ring_.data() + head_;
+  const uint8_t* in = ring_.data() + from;
   head_ = Wrap(head_ + length);
   written_ += length;
   if (distance >= kCopySlack) {
@@ -85,10 +84,10 @@ void History::CopyMatchAcrossEnd(size_t from, size_t length) {
 
 std::array<std::span<const uint8_t>, 2> History::Since(uint64_t from) const {
   const auto behind = static_cast<size_t>(written_ - from);
-  if (behind <= head_) return {std::span<const uint8_t>(ring_.get() + head_ - behind, behind), {}};
+  if (behind <= head_) return {std::span<const uint8_t>(ring_.data() + head_ - behind, behind), {}};
   const size_t wrapped = behind - head_;
-  return {std::span<const uint8_t>(ring_.get() + capacity_ - wrapped, wrapped),
-          std::span<const uint8_t>(ring_.get(), head_)};
+  return {std::span<const uint8_t>(ring_.data() + capacity_ - wrapped, wrapped),
+          std::span<const uint8_t>(ring_.data(), head_)};
 }
 
 size_t History::CopyOut(uint64_t from, std::span<uint8_t> out) const {

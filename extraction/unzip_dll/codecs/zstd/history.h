@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 
 #include "match_copy.h"
+#include "raw_buffer.h"
 
 namespace unzip::codecs::zstd {
 
@@ -46,9 +46,9 @@ class History {
   // Matches may reach back to ring_start() that way. Advance() then
   // counts what was written.
   uint8_t* LinearHead(size_t room) {
-    return head_ + room <= capacity_ ? ring_.get() + head_ : nullptr;
+    return head_ + room <= capacity_ ? ring_.data() + head_ : nullptr;
   }
-  const uint8_t* ring_start() const { return ring_.get(); }
+  const uint8_t* ring_start() const { return ring_.data(); }
   void Advance(size_t count) {
     head_ = Wrap(head_ + count);
     written_ += count;
@@ -65,8 +65,7 @@ class History {
   void CopyMatchAcrossEnd(size_t from, size_t length);
 
   // Left uninitialized: only bytes already written are ever read.
-  std::unique_ptr<uint8_t[]> ring_;
-  size_t allocated_ = 0;
+  RawBuffer<uint8_t> ring_;
   size_t capacity_ = 0;
   size_t head_ = 0;  // where the next byte goes
   uint64_t written_ = 0;

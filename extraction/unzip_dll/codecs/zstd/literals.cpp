@@ -70,7 +70,7 @@ std::optional<size_t> LiteralsDecoder::Decode(std::span<const uint8_t> block, si
 }
 
 std::span<uint8_t> LiteralsDecoder::Reserve(size_t size) {
-  buffer_.resize(std::max(buffer_.size(), size + kCopySlack));
+  if (buffer_.size() < size + kCopySlack) buffer_.Resize(size + kCopySlack);
   literals_ = std::span<const uint8_t>(buffer_.data(), size);
   return {buffer_.data(), size};
 }

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "history.h"
 #include "huffman_table.h"
+#include "raw_buffer.h"
 
 namespace unzip::codecs::zstd {
 
@@ -35,7 +35,7 @@ class LiteralsDecoder {
                      std::span<const std::span<uint8_t>> outs);
 
   HuffmanTable table_;
-  std::vector<uint8_t> buffer_;
+  RawBuffer<uint8_t> buffer_;
   std::span<const uint8_t> literals_;
   bool inexact_end_ = false;
 };

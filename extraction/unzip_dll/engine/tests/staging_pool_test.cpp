@@ -6,11 +6,46 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <new>
+#include <set>
 #include <thread>
+
+#include "raw_buffer.h"
 
 namespace unzip {
 namespace {
+
+// A decoder's buffer on one file is the one it gets on the next file
+// staged on the same thread: memory is taken once per worker.
+TEST(StagingPool, EachThreadKeepsDecoderMemoryFromOneFileToTheNext) {
+  for (std::size_t threads : {0u, 1u}) {
+    SCOPED_TRACE(threads);
+    constexpr std::size_t kCount = 40;
+    std::mutex mutex;
+    std::map<std::thread::id, std::set<const void*>> buffers;
+    std::map<std::thread::id, int> fresh;  // files that found nothing kept
+    std::vector<StagingWork> work;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      work.push_back({[&]() -> Status {
+                        codecs::BlockCache* cache = codecs::BlockCache::Current();
+                        if (cache == nullptr) return Error{ErrorKind::kInternal, "no cache"};
+                        bool found = cache->kept_blocks() > 0;
+                        codecs::RawBuffer<uint8_t> window(4 << 20);
+                        std::lock_guard<std::mutex> lock(mutex);
+                        buffers[std::this_thread::get_id()].insert(window.data());
+                        fresh[std::this_thread::get_id()] += found ? 0 : 1;
+                        return Status::Ok();
+                      },
+                      1, false});
+    }
+    StagingPool pool(std::move(work), threads, 1 << 20);
+    for (std::size_t i = 0; i < kCount; ++i) ASSERT_TRUE(pool.Take(i).ok());
+    for (const auto& [thread, seen] : buffers) EXPECT_EQ(seen.size(), 1u);
+    for (const auto& [thread, count] : fresh) EXPECT_EQ(count, 1);
+  }
+}
 
 TEST(StagingPool, TakesEveryResultInOrderAndRunsCallerWorkOnTheCaller) {
   for (std::size_t threads : {0u, 1u, 3u}) {
