@@ -116,12 +116,12 @@ def table(names, tools, results, archives_dir):
     for name in names:
         size = uncompressed_bytes(os.path.join(archives_dir, name + ".zip"))
         medians = {t: statistics.median(w for w, _, _ in results[(name, t)]) for t in tools}
-        best_peer = min(medians[t] for t in tools if t != "nimbal-unzip")
+        best_peer = min((medians[t] for t in tools if t != "nimbal-unzip"), default=None)
         for t in tools:
             peak = max(rss for _, rss, _ in results[(name, t)]) / 1024
             anon = max(a for _, _, a in results[(name, t)]) / 1024
             mbs = size / 1e6 / medians[t]
-            ratio = f"{best_peer / medians[t]:.2f}x" if t == "nimbal-unzip" else ""
+            ratio = f"{best_peer / medians[t]:.2f}x" if t == "nimbal-unzip" and best_peer else ""
             rows.append(f"| {name} | {t} | {medians[t]:.3f} | {mbs:.0f} | {peak:.1f} | {anon:.1f} "
                         f"| {ratio} |")
             chart.append((name, t, mbs))
