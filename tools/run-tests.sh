@@ -10,15 +10,19 @@ tools/install-deps.sh || exit 1
 
 jobs=$(nproc)
 for preset in linux linux32 win64 win32; do
-  echo "== build $preset"
+  echo "== build $preset (at ${SECONDS} s)"
   cmake --preset "$preset" >/dev/null || exit 1
-  cmake --build --preset "$preset" -j "$jobs" || exit 1
+  # No win32 test can run here, and win64 and linux32 compile the same test
+  # code: the shipping files are what the i686 Windows build must prove.
+  targets=()
+  [ "$preset" = win32 ] && targets=(--target Tarvo_Nimbal_Unzip unzip32)
+  cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" || exit 1
 done
 
 passed=0
 failed=0
 for preset in linux linux32 win64; do
-  echo "== test $preset"
+  echo "== test $preset (at ${SECONDS} s)"
   log=$(mktemp)
   ctest --preset "$preset" 2>&1 | tee "$log"
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
@@ -35,7 +39,7 @@ for preset in linux linux32 win64; do
 done
 
 # --- fuzz smoke: every fuzz target for a short while, one test each ---
-echo "== fuzz smoke"
+echo "== fuzz smoke (at ${SECONDS} s)"
 for target in archive decoder names extract journal zstd inflate legacy bzip2 lzma xz ppmd; do
   if tools/fuzz.sh "${NIMBAL_FUZZ_SMOKE_SECONDS:-20}" "$target"; then
     passed=$((passed + 1))
@@ -45,5 +49,5 @@ for target in archive decoder names extract journal zstd inflate legacy bzip2 lz
 done
 # --- end of fuzz smoke ---
 
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed (in ${SECONDS} s)"
 [ "$failed" -eq 0 ]
