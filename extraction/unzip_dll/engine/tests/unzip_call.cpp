@@ -6,6 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 namespace unzip::testing {
 namespace {
 
@@ -116,13 +123,34 @@ void WriteFile(const std::filesystem::path& path, const std::string& data) {
   out << data;
 }
 
+namespace {
+
+// One folder a process, gone when it ends: test programs of several
+// builds may run at once.
+class ProcessScratch {
+ public:
+  ProcessScratch()
+      : root_(std::filesystem::temp_directory_path() /
+              ("unzip-engine-tests-" + std::to_string(getpid()))) {}
+  ~ProcessScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace
+
 std::filesystem::path ScratchFolder(const std::string& name) {
+  static const ProcessScratch scratch;
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string unique = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
   for (char& c : unique)
     if (c == '/') c = '_';
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / "unzip-engine-tests" / unique;
+  std::filesystem::path folder = scratch.root() / unique;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
