@@ -63,12 +63,14 @@ struct WordBits {
       return entry;
     return Resolve(entry, table, kLitLenRootBits);
   }
-  // Drops an entry's code and extra bits, returning its value plus them.
+  // Drops a match entry's code and extra bits, returning its value plus
+  // them. A match entry has no flags, so its bits 8-13 are its code bits
+  // alone, and a shift by a register reads no more than six bits.
   NIMBAL_ALWAYS_INLINE uint32_t Take(TableEntry entry) {
     uint32_t total = TotalBits(entry);
     uint64_t taken = buffer & Mask(total);
     Drop(total);
-    return Value(entry) + static_cast<uint32_t>(taken >> ((entry >> 8) & 0xf));
+    return Value(entry) + static_cast<uint32_t>(taken >> ((entry >> 8) & 0x3f));
   }
 };
 

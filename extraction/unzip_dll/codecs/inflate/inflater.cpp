@@ -289,9 +289,10 @@ InflateStatus Inflater::CodeLengths(Bits& bits) {
   return BuildCodes();
 }
 
-// While a whole word of input is left, lengths are read with one refill
-// each: a precode symbol and its extra bits take at most 14 bits, and the
-// precode is complete, so the root finds every symbol.
+// While a whole word of input is left, lengths are read from a buffer
+// refilled a word at a time: a precode symbol and its extra bits take at
+// most 14 bits, and the precode is complete, so the root finds every
+// symbol.
 bool Inflater::FastCodeLengths(Bits& bits, uint32_t total) {
   if (bits.end - bits.next < 8) return true;
   const uint8_t* const last_word = bits.end - 8;
@@ -302,22 +303,24 @@ bool Inflater::FastCodeLengths(Bits& bits, uint32_t total) {
   uint32_t read = lengths_read_;
   bool valid = true;
   while (read < total && in <= last_word) {
-    uint64_t word;
-    std::memcpy(&word, in, 8);
-    buffer |= word << count;
-    in += (63 - count) >> 3;
-    count |= 56;
+    if (count < 14) {
+      uint64_t word;
+      std::memcpy(&word, in, 8);
+      buffer |= word << count;
+      in += (63 - count) >> 3;
+      count |= 56;
+    }
     TableEntry entry = table[buffer & Mask(kPrecodeRootBits)];
     uint32_t used = TotalBits(entry);
     uint32_t code = Value(entry);
-    uint32_t extra = static_cast<uint32_t>((buffer & Mask(used)) >> ((entry >> 8) & 0xf));
+    uint64_t taken = buffer & Mask(used);
     buffer >>= used;
     count -= used;
     if (code < 16) {
       code_lengths_[read++] = static_cast<uint8_t>(code);
       continue;
     }
-    uint32_t times = extra + (code == 18 ? 11 : 3);
+    uint32_t times = static_cast<uint32_t>(taken >> ((entry >> 8) & 0xf)) + (code == 18 ? 11 : 3);
     if ((code == 16 && read == 0) || times > total - read) {
       valid = false;
       break;
