@@ -14,14 +14,16 @@ constexpr size_t kMatchCopySlack = 16;
 // the destination; `out` has room for the length plus kMatchCopySlack.
 inline void CopyMatchWithSlack(uint8_t* out, size_t distance, size_t length) {
   uint8_t* const end = out + length;
-  if (distance >= length && length >= 64) {
-    std::memcpy(out, out - distance, length);  // apart: the library's widest copy
-    return;
-  }
   if (distance >= kMatchCopySlack) {
-    for (const uint8_t* from = out - distance; out < end; out += 16, from += 16) {
-      std::memcpy(out, from, 16);
+    // Most matches are short: one chunk, whatever the length.
+    const uint8_t* from = out - distance;
+    std::memcpy(out, from, 16);
+    if (length <= 16) return;
+    if (distance >= length && length >= 64) {
+      std::memcpy(out + 16, from + 16, length - 16);  // apart: the library's widest copy
+      return;
     }
+    for (out += 16, from += 16; out < end; out += 16, from += 16) std::memcpy(out, from, 16);
     return;
   }
   if (distance == 1) {

@@ -49,20 +49,27 @@ constexpr std::array<SymbolMeaning, kPrecodeSymbols> Precode() {
   return out;
 }
 
-constexpr auto kLitLen = LitLen(Variant::kDeflate);
-constexpr auto kLitLen64 = LitLen(Variant::kDeflate64);
-constexpr auto kDistances = Distances(Variant::kDeflate);
-constexpr auto kDistances64 = Distances(Variant::kDeflate64);
-constexpr auto kPrecode = Precode();
+template <size_t N>
+constexpr std::array<TableEntry, N> Bases(const std::array<SymbolMeaning, N>& meanings) {
+  std::array<TableEntry, N> out{};
+  for (size_t i = 0; i < N; ++i) out[i] = BaseEntry(meanings[i]);
+  return out;
+}
+
+constexpr auto kLitLen = Bases(LitLen(Variant::kDeflate));
+constexpr auto kLitLen64 = Bases(LitLen(Variant::kDeflate64));
+constexpr auto kDistances = Bases(Distances(Variant::kDeflate));
+constexpr auto kDistances64 = Bases(Distances(Variant::kDeflate64));
+constexpr auto kPrecode = Bases(Precode());
 
 }  // namespace
 
-const std::array<SymbolMeaning, kLitLenSymbols>& LitLenMeanings(Variant variant) {
+const std::array<TableEntry, kLitLenSymbols>& LitLenEntries(Variant variant) {
   return variant == Variant::kDeflate64 ? kLitLen64 : kLitLen;
 }
-const std::array<SymbolMeaning, kDistanceSymbols>& DistanceMeanings(Variant variant) {
+const std::array<TableEntry, kDistanceSymbols>& DistanceEntries(Variant variant) {
   return variant == Variant::kDeflate64 ? kDistances64 : kDistances;
 }
-const std::array<SymbolMeaning, kPrecodeSymbols>& PrecodeMeanings() { return kPrecode; }
+const std::array<TableEntry, kPrecodeSymbols>& PrecodeEntries() { return kPrecode; }
 
 }  // namespace unzip::codecs::inflate

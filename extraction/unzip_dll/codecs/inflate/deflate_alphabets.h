@@ -23,8 +23,9 @@ constexpr size_t MaxDistanceCodes(Variant variant) {
   return variant == Variant::kDeflate64 ? 32 : 30;
 }
 
-const std::array<SymbolMeaning, kLitLenSymbols>& LitLenMeanings(Variant variant);
-const std::array<SymbolMeaning, kDistanceSymbols>& DistanceMeanings(Variant variant);
-const std::array<SymbolMeaning, kPrecodeSymbols>& PrecodeMeanings();
+// Each symbol's table entry for a code of no bits (see BaseEntry).
+const std::array<TableEntry, kLitLenSymbols>& LitLenEntries(Variant variant);
+const std::array<TableEntry, kDistanceSymbols>& DistanceEntries(Variant variant);
+const std::array<TableEntry, kPrecodeSymbols>& PrecodeEntries();
 
 }  // namespace unzip::codecs::inflate

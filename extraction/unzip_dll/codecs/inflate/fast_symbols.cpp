@@ -55,12 +55,22 @@ struct WordBits {
   NIMBAL_ALWAYS_INLINE TableEntry Lookup(const TableEntry* table, int root_bits) {
     return Resolve(Peek(table, root_bits), table, root_bits);
   }
-  // Drops an entry's code and extra bits, returning its value plus them.
+  // As Lookup, for the literal/length code: a literal, the most common
+  // symbol, is never a subtable, so that test comes first.
+  NIMBAL_ALWAYS_INLINE TableEntry LookupLitLen(const TableEntry* table) {
+    TableEntry entry = Peek(table, kLitLenRootBits);
+    if (entry & kLiteralFlag) [[likely]]
+      return entry;
+    return Resolve(entry, table, kLitLenRootBits);
+  }
+  // Drops a match entry's code and extra bits, returning its value plus
+  // them. A match entry has no flags, so its bits 8-13 are its code bits
+  // alone, and a shift by a register reads no more than six bits.
   NIMBAL_ALWAYS_INLINE uint32_t Take(TableEntry entry) {
     uint32_t total = TotalBits(entry);
     uint64_t taken = buffer & Mask(total);
     Drop(total);
-    return Value(entry) + static_cast<uint32_t>(taken >> ((entry >> 8) & 0xf));
+    return Value(entry) + static_cast<uint32_t>(taken >> ((entry >> 8) & 0x3f));
   }
 };
 
@@ -76,26 +86,28 @@ NIMBAL_ALWAYS_INLINE FastResult Decode(FastState& state, const TableEntry* litle
   uint8_t* const out_begin = state.out_begin;
   uint8_t* const out_end = state.out_end;
   FastResult result{FastStop::kRoom, 0, 0};
-  auto room = [&] {
-    return static_cast<size_t>(in_end - bits.in) >= kFastInputMargin &&
-           static_cast<size_t>(out_end - next) >= kFastOutputMargin;
-  };
-  if (!room()) return result;
+  if (static_cast<size_t>(in_end - bits.in) < kFastInputMargin ||
+      static_cast<size_t>(out_end - next) < kFastOutputMargin) {
+    return result;
+  }
+  // The last positions a turn may start from.
+  const uint8_t* const in_limit = in_end - kFastInputMargin;
+  uint8_t* const out_limit = out_end - kFastOutputMargin;
   bits.Refill();
   TableEntry entry = bits.Peek(litlen, kLitLenRootBits);
   do {
     bits.Refill();
-    entry = bits.Resolve(entry, litlen, kLitLenRootBits);
+    if (!(entry & kLiteralFlag)) entry = bits.Resolve(entry, litlen, kLitLenRootBits);
     // Three literals take at most 45 of the 56 bits, leaving 19 of the
     // word for the next root entry.
     if (entry & kLiteralFlag) {
       bits.Drop(TotalBits(entry));
       *next++ = static_cast<uint8_t>(Value(entry));
-      entry = bits.Lookup(litlen, kLitLenRootBits);
+      entry = bits.LookupLitLen(litlen);
       if (entry & kLiteralFlag) {
         bits.Drop(TotalBits(entry));
         *next++ = static_cast<uint8_t>(Value(entry));
-        entry = bits.Lookup(litlen, kLitLenRootBits);
+        entry = bits.LookupLitLen(litlen);
         if (entry & kLiteralFlag) {
           bits.Drop(TotalBits(entry));
           *next++ = static_cast<uint8_t>(Value(entry));
@@ -135,7 +147,7 @@ NIMBAL_ALWAYS_INLINE FastResult Decode(FastState& state, const TableEntry* litle
     entry = bits.Peek(litlen, kLitLenRootBits);
     CopyMatchWithSlack(next, distance, length);
     next += length;
-  } while (room());
+  } while (bits.in <= in_limit && next <= out_limit);
   state.in = bits.in;
   state.buffer = bits.buffer;
   state.count = bits.count;

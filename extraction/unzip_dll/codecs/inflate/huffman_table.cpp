@@ -60,21 +60,20 @@ class TableFiller {
       : table_(table), root_bits_(root_bits), longest_(longest) {}
 
   // Codes must come in canonical order: by length, then symbol.
-  void Add(uint32_t reversed_code, uint32_t bits, const SymbolMeaning& meaning,
-           const Counts& remaining) {
+  void Add(uint32_t reversed_code, uint32_t bits, TableEntry base, const Counts& remaining) {
     if (static_cast<int>(bits) <= root_bits_) {
-      Replicate(0, reversed_code, bits, root_bits_, meaning);
+      Replicate(0, reversed_code, bits, root_bits_, base);
       return;
     }
     uint32_t prefix = reversed_code & ((1u << root_bits_) - 1);
     if (prefix != open_prefix_) OpenSubtable(prefix, bits, remaining);
-    Replicate(subtable_, reversed_code >> root_bits_, bits - root_bits_, subtable_bits_, meaning);
+    Replicate(subtable_, reversed_code >> root_bits_, bits - root_bits_, subtable_bits_, base);
   }
 
  private:
   void Replicate(size_t base, uint32_t index, uint32_t bits, uint32_t index_bits,
-                 const SymbolMeaning& meaning) {
-    TableEntry entry = MakeEntry(meaning.kind, meaning.value, meaning.extra_bits, bits);
+                 TableEntry symbol) {
+    TableEntry entry = WithCodeBits(symbol, bits);
     for (uint32_t i = index; i < (1u << index_bits); i += 1u << bits) table_[base + i] = entry;
   }
 
@@ -98,10 +97,18 @@ class TableFiller {
 
 }  // namespace
 
-bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning> meanings,
-                int root_bits, bool allow_incomplete, std::span<TableEntry> table) {
+bool BuildTable(std::span<const uint8_t> lengths, std::span<const TableEntry> bases, int root_bits,
+                bool allow_incomplete, std::span<TableEntry> table) {
+  // Two tallies, so that runs of one length do not wait on each other.
   Counts counts{};
-  for (uint8_t bits : lengths) ++counts[bits];
+  Counts odd_counts{};
+  size_t symbol = 0;
+  for (; symbol + 2 <= lengths.size(); symbol += 2) {
+    ++counts[lengths[symbol]];
+    ++odd_counts[lengths[symbol + 1]];
+  }
+  if (symbol < lengths.size()) ++counts[lengths[symbol]];
+  for (int bits = 0; bits <= kMaxCodeBits; ++bits) counts[bits] += odd_counts[bits];
   const size_t unused = counts[0];
   counts[0] = 0;
   int longest = kMaxCodeBits;
@@ -125,8 +132,6 @@ bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning>
   }
   const size_t used = lengths.size();
 
-  Counts remaining = counts;
-  TableFiller filler(table, root_bits, longest);
   uint32_t code = 0;
   uint32_t bits = 1;
   size_t i = unused;
@@ -137,22 +142,22 @@ bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning>
     table[0] = MakeEntry(EntryKind::kInvalid, 0, 0, 1);
     for (size_t size = 1; bits <= static_cast<uint32_t>(root_bits); ++bits, size <<= 1) {
       std::copy_n(table.begin(), size, table.begin() + static_cast<ptrdiff_t>(size));
-      for (; i < used && lengths[sorted[i]] == bits; ++i, ++code) {
-        const SymbolMeaning& meaning = meanings[sorted[i]];
-        table[Reversed(code, bits)] =
-            MakeEntry(meaning.kind, meaning.value, meaning.extra_bits, bits);
-        --remaining[bits];
+      for (uint32_t n = counts[bits]; n > 0; --n, ++i, ++code) {
+        table[Reversed(code, bits)] = WithCodeBits(bases[sorted[i]], bits);
       }
       code <<= 1;
     }
     --bits;
     code >>= 1;
   }
+  // Subtables are sized by the codes still to come.
+  Counts remaining = counts;
+  TableFiller filler(table, root_bits, longest);
   for (; i < used; ++i) {
     uint16_t symbol = sorted[i];
     code <<= lengths[symbol] - bits;
     bits = lengths[symbol];
-    filler.Add(Reversed(code++, bits), bits, meanings[symbol], remaining);
+    filler.Add(Reversed(code++, bits), bits, bases[symbol], remaining);
     --remaining[bits];
   }
   return true;

@@ -48,6 +48,9 @@ constexpr TableEntry MakeEntry(EntryKind kind, uint32_t value, uint32_t extra_bi
   }
   return (code_bits + extra_bits) | code_bits << 8 | FlagOf(kind) | value << 16;
 }
+// A symbol's entry for a code of `bits` bits, from its entry for none: the
+// two bit counts never carry into each other.
+constexpr TableEntry WithCodeBits(TableEntry base, uint32_t bits) { return base + bits * 0x101; }
 // Bits taken by the symbol and its extra bits together.
 constexpr uint32_t TotalBits(TableEntry e) { return e & 0x3f; }
 constexpr uint32_t CodeBits(TableEntry e) {
@@ -75,6 +78,9 @@ struct SymbolMeaning {
   uint16_t value;
   uint8_t extra_bits;
 };
+constexpr TableEntry BaseEntry(const SymbolMeaning& meaning) {
+  return MakeEntry(meaning.kind, meaning.value, meaning.extra_bits, 0);
+}
 
 constexpr int kMaxCodeBits = 15;
 constexpr size_t kMaxSymbols = 288;  // the most lengths BuildTable takes
@@ -85,12 +91,13 @@ constexpr size_t TableCapacity(int root_bits, size_t symbols) {
   return (size_t{1} << root_bits) + symbols * (size_t{1} << (kMaxCodeBits - root_bits));
 }
 
-// Fills `table` for the code given by `lengths` (0: symbol unused), or
-// returns false when the lengths over-subscribe the code space or leave it
-// incomplete in a way `allow_incomplete` does not accept: Deflate tolerates
-// only an empty code or a single code of one bit, where the unused bit
-// patterns decode as kInvalid.
-bool BuildTable(std::span<const uint8_t> lengths, std::span<const SymbolMeaning> meanings,
-                int root_bits, bool allow_incomplete, std::span<TableEntry> table);
+// Fills `table` for the code given by `lengths` (0: symbol unused), each
+// symbol's entry made from `bases` (see BaseEntry), or returns false when
+// the lengths over-subscribe the code space or leave it incomplete in a way
+// `allow_incomplete` does not accept: Deflate tolerates only an empty code
+// or a single code of one bit, where the unused bit patterns decode as
+// kInvalid.
+bool BuildTable(std::span<const uint8_t> lengths, std::span<const TableEntry> bases, int root_bits,
+                bool allow_incomplete, std::span<TableEntry> table);
 
 }  // namespace unzip::codecs::inflate

@@ -106,8 +106,8 @@ FixedCodes MakeFixedCodes(Variant variant, int litlen_root, int distance_root) {
   distance_lengths.fill(5);
   FixedCodes codes{std::vector<TableEntry>(TableCapacity(litlen_root, kLitLenSymbols)),
                    std::vector<TableEntry>(TableCapacity(distance_root, kDistanceSymbols))};
-  BuildTable(litlen_lengths, LitLenMeanings(variant), litlen_root, false, codes.litlen);
-  BuildTable(distance_lengths, DistanceMeanings(variant), distance_root, false, codes.distance);
+  BuildTable(litlen_lengths, LitLenEntries(variant), litlen_root, false, codes.litlen);
+  BuildTable(distance_lengths, DistanceEntries(variant), distance_root, false, codes.distance);
   return codes;
 }
 
@@ -127,6 +127,7 @@ void Inflater::Reset(Variant variant) {
 
 InflateProgress Inflater::Run(std::span<const uint8_t> in, std::span<uint8_t> out, size_t start) {
   Bits bits{in.data(), in.data() + in.size(), bit_buffer_, bit_count_};
+  careful_tail_ = false;
   Output output{out.data(), out.data() + start, out.data() + out.size()};
   InflateStatus status;
   do {
@@ -154,9 +155,11 @@ InflateStatus Inflater::Step(Bits& bits, Output& out) {
     case State::kCodeLengths:
       return CodeLengths(bits);
     case State::kSymbols:
-      if (static_cast<size_t>(bits.end - bits.next) >= kFastInputMargin &&
-          out.room() >= kFastOutputMargin) {
-        return FastSymbols(bits, out);
+      if (out.room() >= kFastOutputMargin) {
+        if (static_cast<size_t>(bits.end - bits.next) >= kFastInputMargin) {
+          return FastSymbols(bits, out);
+        }
+        if (!careful_tail_) return TailSymbols(bits, out);
       }
       return SlowSymbol(bits, out);
     case State::kDistance:
@@ -252,7 +255,7 @@ InflateStatus Inflater::PrecodeLengths(Bits& bits) {
     if (!bits.Need(3)) return InflateStatus::kNeedInput;
     precode_lengths_[kPrecodeOrder[lengths_read_]] = static_cast<uint8_t>(bits.Take(3));
   }
-  if (!BuildTable(precode_lengths_, PrecodeMeanings(), kPrecodeRootBits, false, precode_table_)) {
+  if (!BuildTable(precode_lengths_, PrecodeEntries(), kPrecodeRootBits, false, precode_table_)) {
     return InflateStatus::kDamaged;
   }
   lengths_read_ = 0;
@@ -262,6 +265,7 @@ InflateStatus Inflater::PrecodeLengths(Bits& bits) {
 
 InflateStatus Inflater::CodeLengths(Bits& bits) {
   uint32_t total = length_codes_ + distance_codes_;
+  if (!FastCodeLengths(bits, total)) return InflateStatus::kDamaged;
   while (lengths_read_ < total) {
     bits.Fill();
     Symbol symbol;
@@ -285,16 +289,61 @@ InflateStatus Inflater::CodeLengths(Bits& bits) {
   return BuildCodes();
 }
 
+// While a whole word of input is left, lengths are read from a buffer
+// refilled a word at a time: a precode symbol and its extra bits take at
+// most 14 bits, and the precode is complete, so the root finds every
+// symbol.
+bool Inflater::FastCodeLengths(Bits& bits, uint32_t total) {
+  if (bits.end - bits.next < 8) return true;
+  const uint8_t* const last_word = bits.end - 8;
+  const TableEntry* const table = precode_table_.data();
+  uint64_t buffer = bits.buffer;
+  uint32_t count = bits.count;
+  const uint8_t* in = bits.next;
+  uint32_t read = lengths_read_;
+  bool valid = true;
+  while (read < total && in <= last_word) {
+    if (count < 14) {
+      uint64_t word;
+      std::memcpy(&word, in, 8);
+      buffer |= word << count;
+      in += (63 - count) >> 3;
+      count |= 56;
+    }
+    TableEntry entry = table[buffer & Mask(kPrecodeRootBits)];
+    uint32_t used = TotalBits(entry);
+    uint32_t code = Value(entry);
+    uint64_t taken = buffer & Mask(used);
+    buffer >>= used;
+    count -= used;
+    if (code < 16) {
+      code_lengths_[read++] = static_cast<uint8_t>(code);
+      continue;
+    }
+    uint32_t times = static_cast<uint32_t>(taken >> ((entry >> 8) & 0xf)) + (code == 18 ? 11 : 3);
+    if ((code == 16 && read == 0) || times > total - read) {
+      valid = false;
+      break;
+    }
+    uint8_t repeated = code == 16 ? code_lengths_[read - 1] : 0;
+    std::memset(code_lengths_.data() + read, repeated, times);
+    read += times;
+  }
+  bits.next = in;
+  bits.buffer = buffer & Mask(count);
+  bits.count = count;
+  lengths_read_ = read;
+  return valid;
+}
+
 InflateStatus Inflater::BuildCodes() {
-  std::array<uint8_t, kLitLenSymbols> litlen_lengths{};
-  std::copy_n(code_lengths_.begin(), length_codes_, litlen_lengths.begin());
-  std::array<uint8_t, kDistanceSymbols> distance_lengths{};
-  std::copy_n(code_lengths_.begin() + length_codes_, distance_codes_, distance_lengths.begin());
+  auto litlen_lengths = std::span(code_lengths_).first(length_codes_);
+  auto distance_lengths = std::span(code_lengths_).subspan(length_codes_, distance_codes_);
   // A block must be able to end.
   if (litlen_lengths[256] == 0) return InflateStatus::kDamaged;
-  if (!BuildTable(litlen_lengths, LitLenMeanings(variant_), kLitLenRootBits, true,
+  if (!BuildTable(litlen_lengths, LitLenEntries(variant_), kLitLenRootBits, true,
                   litlen_storage_) ||
-      !BuildTable(distance_lengths, DistanceMeanings(variant_), kDistanceRootBits, true,
+      !BuildTable(distance_lengths, DistanceEntries(variant_), kDistanceRootBits, true,
                   distance_storage_)) {
     return InflateStatus::kDamaged;
   }
@@ -356,6 +405,40 @@ InflateStatus Inflater::FastSymbols(Bits& bits, Output& out) {
   bits.buffer = state.buffer & Mask(state.count);
   bits.count = state.count;
   out.next = state.next;
+  return FastStopped(result);
+}
+
+// The last input bytes, copied ahead of zeros, go through the fast loop
+// too: a run is kept only if it took no bit past the real input, so that it
+// decoded what the careful path would have. Otherwise, or on damage, the
+// careful path does the same bytes again and finds the exact stop.
+InflateStatus Inflater::TailSymbols(Bits& bits, Output& out) {
+  // The loop goes on while at most seven zero bytes are loaded, which the
+  // buffer can hold unread: a valid block's end is reached in one run, and
+  // a stop for want of input always means bits past the end were taken.
+  constexpr size_t kTailOverread = 7;
+  const size_t real = static_cast<size_t>(bits.end - bits.next);
+  std::array<uint8_t, 2 * kFastInputMargin + 8> padded{};
+  if (real > 0) std::memcpy(padded.data(), bits.next, real);
+  FastState state{padded.data(), padded.data() + real + kTailOverread + kFastInputMargin,
+                  out.next,      out.begin,
+                  out.end,       bits.buffer,
+                  bits.count};
+  FastResult result = DecodeFast(state, litlen_, distance_);
+  const size_t loaded = static_cast<size_t>(state.in - padded.data());
+  const uint32_t zero_bits = loaded > real ? static_cast<uint32_t>(loaded - real) * 8 : 0;
+  if (result.stop == FastStop::kDamaged || state.count < zero_bits) {
+    careful_tail_ = true;
+    return InflateStatus::kEnded;
+  }
+  bits.next += std::min(loaded, real);
+  bits.count = state.count - zero_bits;
+  bits.buffer = state.buffer & Mask(bits.count);
+  out.next = state.next;
+  return FastStopped(result);
+}
+
+InflateStatus Inflater::FastStopped(const FastResult& result) {
   switch (result.stop) {
     case FastStop::kRoom:
       break;

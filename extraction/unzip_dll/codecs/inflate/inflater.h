@@ -61,11 +61,14 @@ class Inflater {
   InflateStatus TableCounts(Bits& bits);
   InflateStatus PrecodeLengths(Bits& bits);
   InflateStatus CodeLengths(Bits& bits);
+  bool FastCodeLengths(Bits& bits, uint32_t total);
   InflateStatus BuildCodes();
   InflateStatus SlowSymbol(Bits& bits, Output& out);
   InflateStatus SlowDistance(Bits& bits, Output& out);
   InflateStatus Copy(Output& out);
   InflateStatus FastSymbols(Bits& bits, Output& out);
+  InflateStatus TailSymbols(Bits& bits, Output& out);
+  InflateStatus FastStopped(const FastResult& result);
   void UseFixedCodes();
 
   static constexpr int kPrecodeRootBits = 7;
@@ -75,6 +78,9 @@ class Inflater {
   uint64_t bit_buffer_ = 0;
   uint32_t bit_count_ = 0;
   bool final_block_ = false;
+  // The tail's fast run read past the input or met damage: the careful
+  // path takes over until the next Run.
+  bool careful_tail_ = false;
   uint32_t stored_left_ = 0;
   uint32_t length_codes_ = 0;
   uint32_t distance_codes_ = 0;

@@ -60,6 +60,27 @@ std::vector<uint8_t> WithEndOfBlock(uint8_t byte_length, uint8_t end_length) {
   return lengths;
 }
 
+// A dynamic block header whose precode gives the repeats 16-18 three bits
+// and the lengths 0-9 four bits, then these precode symbols, each with its
+// extra bits as {symbol, extra}. Trailing bytes leave a word of input after
+// the lengths, as in any longer stream.
+Bytes RepeatsBlock(std::initializer_list<std::pair<uint32_t, uint32_t>> symbols) {
+  BitWriter out;
+  out.Field(1, 1).Field(2, 2).Field(0, 5).Field(0, 5).Field(15, 4);
+  for (uint32_t symbol : {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15}) {
+    out.Field(symbol >= 16 ? 3 : symbol <= 9 ? 4 : 0, 3);
+  }
+  for (auto [symbol, extra] : symbols) {
+    if (symbol >= 16) {
+      out.Code(symbol - 16, 3).Field(extra, symbol == 16 ? 2 : symbol == 17 ? 3 : 7);
+    } else {
+      out.Code(symbol + 6, 4);
+    }
+  }
+  for (int i = 0; i < 16; ++i) out.Field(0, 8);
+  return out.Finish();
+}
+
 struct Case {
   const char* name;
   std::function<Bytes()> stream;
@@ -114,6 +135,23 @@ std::vector<Case> Cases() {
       {"over-subscribed literal/length code",
        [] { return DynamicBlock(WithEndOfBlock(8, 1), {1}).Finish(); },
        WholeInflateOutcome::kDamaged},
+      {"repeat with no length before it",
+       [] {
+         return RepeatsBlock({{16, 0}});
+       },
+       WholeInflateOutcome::kDamaged},
+      {"repeat past the last length",
+       [] {
+         // Cut at the last length, the repeat would leave a valid block.
+         return RepeatsBlock({{18, 127}, {18, 107}, {1, 0}, {16, 3}});
+       },
+       WholeInflateOutcome::kDamaged},
+      {"repeats up to the last length, for contrast",
+       [] {
+         // 256 zeros, the end of block's one bit, no distance code.
+         return RepeatsBlock({{18, 127}, {18, 107}, {1, 0}, {0, 0}});
+       },
+       WholeInflateOutcome::kEnded},
       {"incomplete literal/length code",
        [] { return DynamicBlock(WithEndOfBlock(0, 2), {1}).Finish(); },
        WholeInflateOutcome::kDamaged},
