@@ -1,12 +1,12 @@
 // Our Zstandard decoder beside libzstd on the same frames, single thread,
 // whole streams decoded from memory into a 64 KiB output buffer as the
-// reader does. Prints the best of a few rounds for each.
+// reader does. Prints the best CPU time of a few rounds for each, the two
+// taking turns so that a busy neighbour weighs on both alike.
 //
 //   codec_bench_b [--rounds N] [--size MIB] [--level L]   (levels 1, 3, 9, 19 by default)
 #include <zstd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "codec_bench_data.h"
 #include "zstd_decoder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 // Text-like lines with numbers, runs, and incompressible stretches.
 Bytes MakeData(size_t size) {
@@ -91,14 +91,10 @@ size_t DecodeLibzstd(const Bytes& frame, Bytes& out) {
   return total;
 }
 
-double BestSeconds(int rounds, size_t expected, const std::function<size_t()>& run) {
-  double best = 1e9;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    if (run() != expected) std::abort();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+double Spent(size_t expected, const std::function<size_t()>& run) {
+  const double start = bench::CpuSeconds();
+  if (run() != expected) std::abort();
+  return bench::CpuSeconds() - start;
 }
 
 }  // namespace
@@ -118,8 +114,12 @@ int main(int argc, char** argv) {
               "ours/ref");
   for (int level : levels) {
     const Bytes frame = Compress(data, level);
-    const double ours = BestSeconds(rounds, data.size(), [&] { return DecodeOurs(frame, out); });
-    const double ref = BestSeconds(rounds, data.size(), [&] { return DecodeLibzstd(frame, out); });
+    double ours = 1e9;
+    double ref = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+      ours = std::min(ours, Spent(data.size(), [&] { return DecodeOurs(frame, out); }));
+      ref = std::min(ref, Spent(data.size(), [&] { return DecodeLibzstd(frame, out); }));
+    }
     const double mb = static_cast<double>(data.size()) / 1e6;
     std::printf("%-10d %9.2f %12.0f %12.0f %7.2f\n", level,
                 static_cast<double>(data.size()) / static_cast<double>(frame.size()), mb / ours,

@@ -92,6 +92,18 @@ class BackwardBits {
     return true;
   }
 
+  // Takes up a stream that a faster reader began: the word at `at`, of
+  // which `used` bits are already read.
+  void Resume(const uint8_t* start, const uint8_t* at, unsigned used) {
+    start_ = start;
+    word_at_ = at;
+    std::memcpy(&word_, at, sizeof word_);
+    used_ = used;
+  }
+  const uint8_t* start() const { return start_; }
+  const uint8_t* word_at() const { return word_at_; }
+  unsigned used() const { return used_; }
+
   // Up to 32 bits.
   uint64_t Read(unsigned count) {
     const uint64_t value = Peek(count);
@@ -102,19 +114,10 @@ class BackwardBits {
   // is meaningless but the read stays within the word.
   uint32_t Peek(unsigned count) {
     if (used_ > 32) Refill();
-    return PeekFast(count);
+    return static_cast<uint32_t>((word_ << (used_ & 63)) >> 1 >> (63 - count));
   }
   void Skip(unsigned count) { used_ += count; }
 
-  // Moves the word down; true when the next 48 bits can then be taken with
-  // PeekFast and Skip, without further checks.
-  bool RefillFor48() {
-    Refill();
-    return used_ <= 16;
-  }
-  uint32_t PeekFast(unsigned count) const {
-    return static_cast<uint32_t>((word_ << (used_ & 63)) >> 1 >> (63 - count));
-  }
   bool Overrun() const { return word_at_ == start_ && used_ > 64; }
   bool Exhausted() const { return word_at_ == start_ && used_ == 64; }
   StreamEnd End() const {
@@ -139,6 +142,49 @@ class BackwardBits {
   const uint8_t* word_at_ = nullptr;
   uint64_t word_ = 0;
   unsigned used_ = 0;  // bits of the word already read, from the top
+};
+
+// The fast loops' reader of a backward stream: the word's unread bits at
+// its top and, just below them, a set bit whose trailing zeros count the
+// bits read since the word was loaded, so that a refill needs no other
+// count. The word's lowest bit gives way to that mark: at most 63 bits
+// are read from one load. Callers keep the word at or above the stream's
+// start: a refill moves it down by at most 7 bytes.
+struct MarkedBits {
+  const uint8_t* at;
+  uint64_t bits;
+
+  // From a reader on a whole word, with at most 63 of its bits read.
+  static MarkedBits From(const BackwardBits& reader) {
+    MarkedBits marked{reader.word_at(), 0};
+    marked.Load(reader.used());
+    return marked;
+  }
+  void Load(unsigned skip) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    bits = (word | 1) << skip;
+  }
+  unsigned Used() const {
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctzll(bits));  // never zero: the mark stays
+#else
+    return static_cast<unsigned>(std::countr_zero(bits));
+#endif
+  }
+  void Refill() {
+    const unsigned used = Used();
+    at -= used >> 3;
+    Load(used & 7);
+  }
+  // The top `count` bits, count <= 32.
+  uint32_t Read(unsigned count) {
+    const auto value = static_cast<uint32_t>(bits >> 1 >> (count ^ 63));
+    bits <<= count;
+    return value;
+  }
+  // Back to the checked reader.
+  void Hand(BackwardBits& reader) const { reader.Resume(reader.start(), at, Used()); }
 };
 
 }  // namespace unzip::codecs::zstd

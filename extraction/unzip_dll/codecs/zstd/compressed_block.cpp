@@ -5,6 +5,12 @@
 
 #include "match_copy.h"
 
+#if defined(__GNUC__)
+#define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define NIMBAL_ALWAYS_INLINE inline
+#endif
+
 namespace unzip::codecs::zstd {
 
 void CompressedBlockDecoder::ResetFrame() {
@@ -21,23 +27,34 @@ bool CompressedBlockDecoder::Decode(std::span<const uint8_t> block, size_t max_s
   return Execute(literals_.literals(), max_size, window, history);
 }
 
-uint64_t CompressedBlockDecoder::ResolveOffset(const Sequence& sequence) {
+namespace {
+
+// The offset a sequence names, updating the repeated ones; zero when
+// there is none.
+NIMBAL_ALWAYS_INLINE uint64_t ResolveOffset(const Sequence& sequence,
+                                            std::array<uint64_t, 3>& repeated) {
   if (sequence.offset_value > 3) {
     const uint64_t offset = sequence.offset_value - 3;
-    repeated_ = {offset, repeated_[0], repeated_[1]};
+    repeated = {offset, repeated[0], repeated[1]};
     return offset;
   }
   // Without literals, the repeated offsets shift by one and the third
   // names the most recent one less one.
   const size_t index = sequence.offset_value - (sequence.literals == 0 ? 0 : 1);
-  const uint64_t offset = index == 3 ? repeated_[0] - 1 : repeated_[index];
-  if (index == 0) return offset;
+  if (index == 0) return repeated[0];
   if (index == 1) {
-    std::swap(repeated_[0], repeated_[1]);
-  } else {
-    repeated_ = {offset, repeated_[0], repeated_[1]};
+    std::swap(repeated[0], repeated[1]);
+    return repeated[0];
   }
+  const uint64_t offset = index == 3 ? repeated[0] - 1 : repeated[2];
+  repeated = {offset, repeated[0], repeated[1]};
   return offset;
+}
+
+}  // namespace
+
+uint64_t CompressedBlockDecoder::ResolveOffset(const Sequence& sequence) {
+  return zstd::ResolveOffset(sequence, repeated_);
 }
 
 bool CompressedBlockDecoder::Execute(std::span<const uint8_t> literals, size_t max_size,
@@ -46,42 +63,49 @@ bool CompressedBlockDecoder::Execute(std::span<const uint8_t> literals, size_t m
   if (start == nullptr) return ExecuteAcrossEnd(literals, max_size, window, history);
   // The block cannot wrap: it is written through a pointer, and only
   // matches reaching behind the ring's start take the ring's own path.
+  // The ring holds nothing older than the frame, so a match within it is
+  // within what the frame wrote.
   const uint8_t* const ring = history.ring_start();
   const uint64_t start_written = history.written();
   uint8_t* const limit = start + max_size;
   uint8_t* out = start;
   uint8_t* counted = start;  // what the history has been told of
-  size_t next_literal = 0;
+  const uint8_t* next_literal = literals.data();
+  const uint8_t* const literals_end = literals.data() + literals.size();
+  std::array<uint64_t, 3> repeated = repeated_;
   bool ok = true;
-  for (const Sequence& sequence : sequences_.sequences()) {
-    if (sequence.literals > literals.size() - next_literal ||
+  for (const Sequence& stored : sequences_.sequences()) {
+    // A copy: the bytes written below might otherwise be the sequence's.
+    const Sequence sequence = stored;
+    if (sequence.literals > static_cast<size_t>(literals_end - next_literal) ||
         uint64_t{sequence.literals} + sequence.match > static_cast<size_t>(limit - out)) {
       ok = false;
       break;
     }
-    CopyChunks(out, literals.data() + next_literal, sequence.literals);
+    CopyChunks(out, next_literal, sequence.literals);
     out += sequence.literals;
     next_literal += sequence.literals;
-    const uint64_t offset = ResolveOffset(sequence);
-    const uint64_t written = start_written + static_cast<size_t>(out - start);
-    if (offset == 0 || offset > window || offset > written) {
-      ok = false;
-      break;
-    }
-    if (offset <= static_cast<size_t>(out - ring)) {
+    const uint64_t offset = zstd::ResolveOffset(sequence, repeated);
+    if (offset - 1 < static_cast<size_t>(out - ring) && offset <= window) {
       CopyMatchWithSlack(out, static_cast<size_t>(offset), sequence.match);
     } else {
+      const uint64_t written = start_written + static_cast<size_t>(out - start);
+      if (offset == 0 || offset > window || offset > written) {
+        ok = false;
+        break;
+      }
       history.Advance(static_cast<size_t>(out - counted));
       history.CopyMatch(static_cast<size_t>(offset), sequence.match);
       counted = out + sequence.match;
     }
     out += sequence.match;
   }
+  repeated_ = repeated;
   history.Advance(static_cast<size_t>(out - counted));
   if (!ok) return false;
-  const size_t rest = literals.size() - next_literal;
+  const size_t rest = static_cast<size_t>(literals_end - next_literal);
   if (rest > static_cast<size_t>(limit - out)) return false;
-  history.Append(literals.subspan(next_literal));
+  history.Append({next_literal, rest});
   return true;
 }
 

@@ -21,7 +21,9 @@ constexpr size_t kCopySlack = kMatchCopySlack;
 // Copies in whole chunks, past `length` by up to kCopySlack bytes: the
 // ring's bytes after a write are rewritten before anything reads them.
 inline void CopyChunks(uint8_t* out, const uint8_t* in, size_t length) {
-  for (size_t done = 0; done < length; done += kCopySlack) {
+  // Most runs fit the first chunk, which is copied even when empty.
+  std::memcpy(out, in, kCopySlack);
+  for (size_t done = kCopySlack; done < length; done += kCopySlack) {
     std::memcpy(out + done, in + done, kCopySlack);
   }
 }

@@ -1,11 +1,25 @@
 #include "huffman_table.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <type_traits>
 
 #include "bit_readers.h"
 #include "fse_table.h"
+
+#if defined(__GNUC__)
+#define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define NIMBAL_ALWAYS_INLINE inline
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define NIMBAL_BMI2_PATH 1
+#else
+#define NIMBAL_BMI2_PATH 0
+#endif
 
 namespace unzip::codecs::zstd {
 namespace {
@@ -123,21 +137,75 @@ struct HuffmanLane {
   }
 };
 
-// Four symbols of at most 12 bits per refill, in every lane at once while
-// each has a whole word and four symbols to go: the lanes' table lookups
-// then overlap.
-template <size_t kLanes>
-StreamEnd DecodeLanes(const HuffmanTable& table, std::array<HuffmanLane, kLanes>& lanes) {
-  const unsigned max_bits = table.max_bits;
+// The fast loop keeps each lane's unread bits at the top of a word and,
+// just below them, a set bit whose trailing zeros count the bits read
+// since the word was loaded: a refill needs no other count. The word's
+// lowest bit gives way to that mark, so at most 63 bits are read from one
+// load, and every lane is refilled after each kPerRefill symbols.
+template <size_t kLanes, unsigned kPerRefill>
+NIMBAL_ALWAYS_INLINE void DecodeLanesFast(const HuffmanTable& table,
+                                          std::array<HuffmanLane, kLanes>& lanes) {
+  const uint8_t* start[kLanes];
+  const uint8_t* at[kLanes];
+  uint64_t bits[kLanes];
+  uint8_t* out[kLanes];
+  uint8_t* end[kLanes];
+  for (size_t i = 0; i < kLanes; ++i) {
+    BackwardBits& reader = lanes[i].bits;
+    // Only a lane begun on a whole word, with at most 8 bits read.
+    if (reader.used() > 8) return;
+    start[i] = reader.start();
+    at[i] = reader.word_at();
+    uint64_t word;
+    std::memcpy(&word, at[i], sizeof word);
+    bits[i] = (word | 1) << reader.used();
+    out[i] = lanes[i].out.data() + lanes[i].next;
+    end[i] = lanes[i].out.data() + lanes[i].out.size();
+  }
+  const HuffmanEntry* const entries = table.entries.data();
+  const unsigned shift = 64 - table.max_bits;
   for (;;) {
-    bool fast = true;
-    for (HuffmanLane& lane : lanes)
-      fast = fast && lane.out.size() - lane.next >= 4 && lane.bits.RefillFor48();
-    if (!fast) break;
-    for (int i = 0; i < 4; ++i) {
-      for (HuffmanLane& lane : lanes)
-        lane.out[lane.next++] = lane.Decode(table, lane.bits.PeekFast(max_bits));
+    // Each round reads at most 8 + kPerRefill * max_bits <= 63 bits from
+    // a word and moves the word down by at most 7 bytes.
+    size_t rounds = SIZE_MAX;
+    for (size_t i = 0; i < kLanes; ++i) {
+      rounds = std::min(rounds, static_cast<size_t>(at[i] - start[i]) / 7);
+      rounds = std::min(rounds, static_cast<size_t>(end[i] - out[i]) / kPerRefill);
     }
+    if (rounds == 0) break;
+    do {
+      for (unsigned k = 0; k < kPerRefill; ++k) {
+        for (size_t i = 0; i < kLanes; ++i) {
+          const HuffmanEntry entry = entries[bits[i] >> shift];
+          bits[i] <<= entry.bits;
+          out[i][k] = entry.symbol;
+        }
+      }
+      for (size_t i = 0; i < kLanes; ++i) {
+        out[i] += kPerRefill;
+        const auto read = static_cast<unsigned>(std::countr_zero(bits[i]));
+        at[i] -= read >> 3;
+        uint64_t word;
+        std::memcpy(&word, at[i], sizeof word);
+        bits[i] = (word | 1) << (read & 7);
+      }
+    } while (--rounds > 0);
+  }
+  for (size_t i = 0; i < kLanes; ++i) {
+    lanes[i].bits.Resume(start[i], at[i], static_cast<unsigned>(std::countr_zero(bits[i])));
+    lanes[i].next = static_cast<size_t>(out[i] - lanes[i].out.data());
+  }
+}
+
+template <size_t kLanes>
+NIMBAL_ALWAYS_INLINE StreamEnd DecodeLanes(const HuffmanTable& table,
+                                           std::array<HuffmanLane, kLanes>& lanes) {
+  // Codes of up to 11 bits, as Zstandard's encoder makes them: five
+  // symbols a refill; twelve: four.
+  if (table.max_bits <= 11) {
+    DecodeLanesFast<kLanes, 5>(table, lanes);
+  } else {
+    DecodeLanesFast<kLanes, 4>(table, lanes);
   }
   StreamEnd worst = StreamEnd::kExact;
   for (HuffmanLane& lane : lanes) {
@@ -145,6 +213,28 @@ StreamEnd DecodeLanes(const HuffmanTable& table, std::array<HuffmanLane, kLanes>
     if (end != StreamEnd::kExact) worst = end;
   }
   return worst;
+}
+
+template <size_t kLanes>
+StreamEnd DecodeLanesGeneric(const HuffmanTable& table, std::array<HuffmanLane, kLanes>& lanes) {
+  return DecodeLanes(table, lanes);
+}
+
+#if NIMBAL_BMI2_PATH
+template <size_t kLanes>
+__attribute__((target("bmi2"))) StreamEnd DecodeLanesBmi2(const HuffmanTable& table,
+                                                          std::array<HuffmanLane, kLanes>& lanes) {
+  return DecodeLanes(table, lanes);
+}
+#endif
+
+template <size_t kLanes>
+StreamEnd DecodeAllLanes(const HuffmanTable& table, std::array<HuffmanLane, kLanes>& lanes) {
+#if NIMBAL_BMI2_PATH
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  if (bmi2) return DecodeLanesBmi2(table, lanes);
+#endif
+  return DecodeLanesGeneric(table, lanes);
 }
 
 }  // namespace
@@ -158,7 +248,7 @@ StreamEnd DecodeHuffmanStreams(const HuffmanTable& table,
       if (!lanes[i].bits.Start(streams[i])) return StreamEnd::kNoEndMark;
       lanes[i].out = outs[i];
     }
-    return DecodeLanes(table, lanes);
+    return DecodeAllLanes(table, lanes);
   };
   return streams.size() == 4 ? run(std::integral_constant<size_t, 4>{})
                              : run(std::integral_constant<size_t, 1>{});

@@ -5,6 +5,18 @@
 
 #include "bit_readers.h"
 
+#if defined(__GNUC__)
+#define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define NIMBAL_ALWAYS_INLINE inline
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define NIMBAL_BMI2_PATH 1
+#else
+#define NIMBAL_BMI2_PATH 0
+#endif
+
 namespace unzip::codecs::zstd {
 namespace {
 
@@ -49,31 +61,50 @@ constexpr std::array<int16_t, kMaxMatchCode + 1> kDefaultMatches = {
 constexpr std::array<int16_t, 29> kDefaultOffsets = {
     1, 1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1};
 
-FseTable Predefined(Distribution distribution, unsigned log) {
-  FseTable table;
-  BuildFseTable(distribution, log, table);
+// Each state's symbol replaced by the base and extra bits it stands for.
+using CodeOf = Code (*)(uint8_t symbol);
+
+Code LiteralsCode(uint8_t symbol) { return kLiteralsCodes[symbol]; }
+Code MatchCode(uint8_t symbol) { return kMatchCodes[symbol]; }
+Code OffsetCode(uint8_t symbol) { return {uint32_t{1} << symbol, symbol}; }
+
+void Expand(const FseTable& fse, CodeOf code_of, SequenceTable& table) {
+  table.log = fse.log;
+  for (size_t row = 0; row < (size_t{1} << fse.log); ++row) {
+    const FseEntry& entry = fse.entries[row];
+    const Code code = code_of(entry.symbol);
+    table.entries[row] = SequenceEntry{code.base, code.bits, entry.bits, entry.base};
+  }
+}
+
+SequenceTable Predefined(Distribution distribution, unsigned log, CodeOf code_of) {
+  FseTable fse;
+  BuildFseTable(distribution, log, fse);
+  SequenceTable table;
+  Expand(fse, code_of, table);
   return table;
 }
 
-const FseTable& PredefinedLiterals() {
-  static const FseTable table = Predefined(kDefaultLiterals, 6);
+const SequenceTable& PredefinedLiterals() {
+  static const SequenceTable table = Predefined(kDefaultLiterals, 6, LiteralsCode);
   return table;
 }
 
-const FseTable& PredefinedOffsets() {
-  static const FseTable table = Predefined(kDefaultOffsets, 5);
+const SequenceTable& PredefinedOffsets() {
+  static const SequenceTable table = Predefined(kDefaultOffsets, 5, OffsetCode);
   return table;
 }
 
-const FseTable& PredefinedMatches() {
-  static const FseTable table = Predefined(kDefaultMatches, 6);
+const SequenceTable& PredefinedMatches() {
+  static const SequenceTable table = Predefined(kDefaultMatches, 6, MatchCode);
   return table;
 }
 
 struct KindLimits {
   unsigned max_symbol;
   unsigned max_log;
-  const FseTable& (*predefined)();
+  const SequenceTable& (*predefined)();
+  CodeOf code_of;
 };
 
 std::optional<size_t> SequenceCount(std::span<const uint8_t> in, size_t& count) {
@@ -92,13 +123,40 @@ std::optional<size_t> SequenceCount(std::span<const uint8_t> in, size_t& count) 
   return 3;
 }
 
-// Reads a code's extra bits and adds its base.
-uint32_t Value(const Code& code, BackwardBits& bits) {
-  return code.base + static_cast<uint32_t>(bits.Read(code.bits));
-}
+// The three tables' entries and current states.
+struct SequenceStates {
+  const SequenceEntry* literals_table;
+  const SequenceEntry* offsets_table;
+  const SequenceEntry* matches_table;
+  uint32_t literals = 0;
+  uint32_t offsets = 0;
+  uint32_t matches = 0;
+};
 
-uint32_t NextState(const FseEntry& entry, BackwardBits& bits) {
-  return entry.base + static_cast<uint32_t>(bits.Read(entry.bits));
+// One sequence's values, then (unless it is the last) the next states.
+// Fast: the caller refilled the word, with room below for one more
+// refill; at most 7 + 31 + 16 bits are read before the literals' extra
+// bits, and when all three values' extra bits come to more than 30, the
+// word is refilled before those and the states (at most 9 + 9 + 8 bits),
+// so that no more than 63 are read from one load.
+template <bool kFast, typename Reader>
+NIMBAL_ALWAYS_INLINE void DecodeOne(SequenceStates& states, Reader& bits, Sequence& sequence,
+                                    bool last) {
+  const SequenceEntry literals = states.literals_table[states.literals];
+  const SequenceEntry offsets = states.offsets_table[states.offsets];
+  const SequenceEntry matches = states.matches_table[states.matches];
+  auto read = [&bits](unsigned count) { return static_cast<uint32_t>(bits.Read(count)); };
+  const uint32_t offset_value = offsets.value_base + read(offsets.value_bits);
+  const uint32_t match = matches.value_base + read(matches.value_bits);
+  if constexpr (kFast) {
+    if (offsets.value_bits + matches.value_bits + literals.value_bits > 30) bits.Refill();
+  }
+  const uint32_t literal_count = literals.value_base + read(literals.value_bits);
+  sequence = Sequence{literal_count, match, offset_value};
+  if (last) return;
+  states.literals = literals.next_base + read(literals.state_bits);
+  states.matches = matches.next_base + read(matches.state_bits);
+  states.offsets = offsets.next_base + read(offsets.state_bits);
 }
 
 }  // namespace
@@ -111,9 +169,9 @@ void SequencesDecoder::ResetFrame() {
 
 std::optional<size_t> SequencesDecoder::ReadTable(Kind kind, unsigned mode,
                                                   std::span<const uint8_t> in) {
-  static constexpr KindLimits kLiterals{kMaxLiteralsCode, 9, PredefinedLiterals};
-  static constexpr KindLimits kOffsets{kMaxOffsetCode, 8, PredefinedOffsets};
-  static constexpr KindLimits kMatches{kMaxMatchCode, 9, PredefinedMatches};
+  static constexpr KindLimits kLiterals{kMaxLiteralsCode, 9, PredefinedLiterals, LiteralsCode};
+  static constexpr KindLimits kOffsets{kMaxOffsetCode, 8, PredefinedOffsets, OffsetCode};
+  static constexpr KindLimits kMatches{kMaxMatchCode, 9, PredefinedMatches, MatchCode};
   const KindLimits& limits = kind == Kind::kLiterals  ? kLiterals
                              : kind == Kind::kOffsets ? kOffsets
                                                       : kMatches;
@@ -126,12 +184,14 @@ std::optional<size_t> SequencesDecoder::ReadTable(Kind kind, unsigned mode,
       return 0;
     case kRle:
       if (in.empty() || in[0] > limits.max_symbol) return std::nullopt;
-      BuildRleTable(in[0], slot.own);
+      BuildRleTable(in[0], described_);
+      Expand(described_, limits.code_of, slot.own);
       slot.current = &slot.own;
       return 1;
     case kDescribed: {
-      auto used = ReadFseTable(in, limits.max_symbol, limits.max_log, slot.own);
+      auto used = ReadFseTable(in, limits.max_symbol, limits.max_log, described_);
       if (!used) return std::nullopt;
+      Expand(described_, limits.code_of, slot.own);
       slot.current = &slot.own;
       return used;
     }
@@ -162,31 +222,70 @@ bool SequencesDecoder::Decode(std::span<const uint8_t> section) {
   return DecodeStream(section, count);
 }
 
+namespace {
+
+struct SequenceTables {
+  const SequenceTable& literals;
+  const SequenceTable& offsets;
+  const SequenceTable& matches;
+};
+
+// Decodes `count` sequences, all but the last followed by the states'
+// update. The reader is copied in and out so that it can stay in
+// registers while sequences are stored.
+NIMBAL_ALWAYS_INLINE void DecodeAll(const SequenceTables& tables, BackwardBits& reader,
+                                    Sequence* sequences, size_t count) {
+  BackwardBits bits = reader;
+  SequenceStates states{tables.literals.entries.data(), tables.offsets.entries.data(),
+                        tables.matches.entries.data()};
+  states.literals = static_cast<uint32_t>(bits.Read(tables.literals.log));
+  states.offsets = static_cast<uint32_t>(bits.Read(tables.offsets.log));
+  states.matches = static_cast<uint32_t>(bits.Read(tables.matches.log));
+  size_t i = 0;
+  // Two refills move the word down by at most 13 bytes.
+  constexpr size_t kMargin = 14;
+  const uint8_t* const start = bits.start();
+  if (static_cast<size_t>(bits.word_at() - start) >= kMargin && bits.used() < 64) {
+    MarkedBits fast = MarkedBits::From(bits);
+    for (; i + 1 < count && static_cast<size_t>(fast.at - start) >= kMargin; ++i) {
+      fast.Refill();
+      DecodeOne<true>(states, fast, sequences[i], false);
+    }
+    fast.Hand(bits);
+  }
+  for (; i < count; ++i) DecodeOne<false>(states, bits, sequences[i], i + 1 == count);
+  reader = bits;
+}
+
+void DecodeAllGeneric(const SequenceTables& tables, BackwardBits& bits, Sequence* sequences,
+                      size_t count) {
+  DecodeAll(tables, bits, sequences, count);
+}
+
+#if NIMBAL_BMI2_PATH
+__attribute__((target("bmi2"))) void DecodeAllBmi2(const SequenceTables& tables, BackwardBits& bits,
+                                                   Sequence* sequences, size_t count) {
+  DecodeAll(tables, bits, sequences, count);
+}
+#endif
+
+}  // namespace
+
 bool SequencesDecoder::DecodeStream(std::span<const uint8_t> stream, size_t count) {
   BackwardBits bits;
   if (!bits.Start(stream)) return false;
-  const FseTable& literals_table = *literals_.current;
-  const FseTable& offsets_table = *offsets_.current;
-  const FseTable& matches_table = *matches_.current;
-  uint32_t literals_state = static_cast<uint32_t>(bits.Read(literals_table.log));
-  uint32_t offsets_state = static_cast<uint32_t>(bits.Read(offsets_table.log));
-  uint32_t matches_state = static_cast<uint32_t>(bits.Read(matches_table.log));
   sequences_.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    const FseEntry& literals = literals_table.entries[literals_state];
-    const FseEntry& offsets = offsets_table.entries[offsets_state];
-    const FseEntry& matches = matches_table.entries[matches_state];
-    Sequence& sequence = sequences_[i];
-    sequence.offset_value =
-        (uint32_t{1} << offsets.symbol) + static_cast<uint32_t>(bits.Read(offsets.symbol));
-    sequence.match = Value(kMatchCodes[matches.symbol], bits);
-    sequence.literals = Value(kLiteralsCodes[literals.symbol], bits);
-    if (i + 1 < count) {
-      literals_state = NextState(literals, bits);
-      matches_state = NextState(matches, bits);
-      offsets_state = NextState(offsets, bits);
-    }
+  const SequenceTables tables{*literals_.current, *offsets_.current, *matches_.current};
+#if NIMBAL_BMI2_PATH
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  if (bmi2) {
+    DecodeAllBmi2(tables, bits, sequences_.data(), count);
+  } else {
+    DecodeAllGeneric(tables, bits, sequences_.data(), count);
   }
+#else
+  DecodeAllGeneric(tables, bits, sequences_.data(), count);
+#endif
   inexact_end_ = !bits.Exhausted();
   return !inexact_end_;
 }

@@ -3,6 +3,7 @@
 // (predefined, one symbol, described, or kept from the previous block) and
 // the interleaved backward stream of literal lengths, offsets and match
 // lengths.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,21 @@ struct Sequence {
   uint32_t literals = 0;
   uint32_t match = 0;
   uint32_t offset_value = 0;  // 1 to 3 name a repeated offset; above, offset + 3
+};
+
+// One state of a sequence table with all that it gives at once: the
+// value's base and extra bits for its symbol, and how to find the next
+// state.
+struct SequenceEntry {
+  uint32_t value_base = 0;
+  uint8_t value_bits = 0;
+  uint8_t state_bits = 0;
+  uint16_t next_base = 0;
+};
+
+struct SequenceTable {
+  unsigned log = 0;
+  std::array<SequenceEntry, size_t{1} << kMaxFseLog> entries{};
 };
 
 class SequencesDecoder {
@@ -37,13 +53,14 @@ class SequencesDecoder {
   enum class Kind { kLiterals, kOffsets, kMatches };
 
   struct TableSlot {
-    FseTable own;
-    const FseTable* current = nullptr;
+    SequenceTable own;
+    const SequenceTable* current = nullptr;
   };
 
   std::optional<size_t> ReadTable(Kind kind, unsigned mode, std::span<const uint8_t> in);
   bool DecodeStream(std::span<const uint8_t> stream, size_t count);
 
+  FseTable described_;  // a table as read, before its symbols are expanded
   TableSlot literals_;
   TableSlot offsets_;
   TableSlot matches_;
