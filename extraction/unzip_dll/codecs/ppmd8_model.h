@@ -40,8 +40,8 @@ class Model {
   };
 
   // Decoding. A symbol's mask is all ones, or 0 once a longer context ruled
-  // it out: as wide as the sum it masks, so that masking is a single AND.
-  using Masks = std::array<uint32_t, 256>;
+  // it out: masking a count is then a single AND.
+  using Masks = std::array<uint8_t, 256>;
   int DecodeFromStats(RangeDecoder& rc, Masks& masked);
   int DecodeBinary(RangeDecoder& rc, Masks& masked);
   int DecodeAfterEscape(RangeDecoder& rc, Masks& masked);

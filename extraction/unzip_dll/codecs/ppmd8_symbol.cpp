@@ -8,9 +8,21 @@ namespace unzip::codecs::ppmd8 {
 namespace {
 
 constexpr int kEscape = -3;
-constexpr uint32_t kPossible = 0xFFFFFFFF;
+constexpr uint8_t kPossible = 0xFF;
 constexpr uint32_t kBinaryScale = 1u << 14;
 constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
+
+// The first of `n` ascending totals above `value`, which the last is: by
+// halving without branches, which the code's value would mispredict.
+unsigned FirstAbove(const uint16_t* totals, unsigned n, uint32_t value) {
+  const uint16_t* at = totals;
+  while (n > 1) {
+    const unsigned half = n / 2;
+    at = at[half] <= value ? at + half : at;
+    n -= half;
+  }
+  return static_cast<unsigned>(at - totals) + (at[0] <= value);
+}
 
 }  // namespace
 
@@ -140,9 +152,7 @@ int Model::DecodeAfterEscape(RangeDecoder& rc, Masks& masked) {
     const uint32_t total = std::min(all, rc.range());
     const uint32_t count = rc.Threshold(total);
     if (count < unmasked) {
-      const auto found = static_cast<unsigned>(
-          std::upper_bound(through.begin(), through.begin() + count_states, count) -
-          through.begin());
+      const unsigned found = FirstAbove(through.data(), count_states, count);
       const uint32_t state = stats + found * kStateSize;
       const uint32_t below = found == 0 ? 0 : through[found - 1];
       rc.Decode(below, Freq(state));

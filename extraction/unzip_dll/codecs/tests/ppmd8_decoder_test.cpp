@@ -164,7 +164,9 @@ TEST(Ppmd8Decoder, WhatTheArenaHeldBeforeChangesNothing) {
       EXPECT_EQ(dirty.bytes, clean.bytes) << round << " over " << fill;
       EXPECT_EQ(dirty.truncated, clean.truncated) << round << " over " << fill;
       ASSERT_EQ(dirty.error.has_value(), clean.error.has_value()) << round << " over " << fill;
-      if (clean.error) EXPECT_EQ(dirty.error->message, clean.error->message);
+      if (clean.error) {
+        EXPECT_EQ(dirty.error->message, clean.error->message);
+      }
     }
   }
 }
