@@ -1,6 +1,6 @@
 #include "ppmd8_allocator.h"
 
-#include <cstdlib>
+#include <new>
 
 namespace unzip::codecs::ppmd8 {
 namespace {
@@ -17,14 +17,16 @@ constexpr uint32_t Bytes(uint32_t units) { return units * kUnitSize; }
 
 }  // namespace
 
-void SubAllocator::FreeMemory::operator()(uint8_t* memory) const { std::free(memory); }
-
 std::unique_ptr<SubAllocator> SubAllocator::Create(uint32_t size) {
-  // Zeroed pages cost nothing until touched, and keep a damaged stream
-  // from ever seeing stale bytes.
-  auto* memory = static_cast<uint8_t*>(std::calloc(size, 1));
-  if (memory == nullptr) return nullptr;
-  return std::unique_ptr<SubAllocator>(new SubAllocator(memory, size));
+  // An arena per entry, cleared, cost more than many small entries'
+  // decoding: it is kept by the thread instead, as it was left.
+  RawBuffer<uint8_t> memory;
+  try {
+    memory.Resize(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return std::unique_ptr<SubAllocator>(new SubAllocator(std::move(memory), size));
 }
 
 void SubAllocator::Reset() {

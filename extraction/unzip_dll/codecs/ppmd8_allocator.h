@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "ppmd8_tables.h"
+#include "raw_buffer.h"
 
 namespace unzip::codecs::ppmd8 {
 
@@ -30,7 +31,7 @@ void Store(uint8_t* at, T value) {
 
 class SubAllocator {
  public:
-  // Null when the memory cannot be had.
+  // Null when the memory cannot be had. The arena is not cleared (see Reset).
   static std::unique_ptr<SubAllocator> Create(uint32_t size);
 
   uint32_t size() const { return size_; }
@@ -49,7 +50,10 @@ class SubAllocator {
     std::swap_ranges(memory_ + a, memory_ + a + bytes, memory_ + b);
   }
 
-  // Empties the arena: no text, every unit free and unlisted.
+  // Empties the arena: no text, every unit free and unlisted. Its bytes
+  // stay as they were: what is read was written since, whatever the stream
+  // (the text below `text`, the units handed out or listed, the guard
+  // where the free units start), and tests decode over garbage to hold it.
   void Reset();
 
   // Units for a context (one unit); 0 when the arena is full.
@@ -77,10 +81,8 @@ class SubAllocator {
   uint32_t merge_countdown = 0;  // allocations left before free blocks are merged
 
  private:
-  struct FreeMemory {
-    void operator()(uint8_t* memory) const;
-  };
-  SubAllocator(uint8_t* memory, uint32_t size) : memory_(memory), size_(size), owned_(memory) {}
+  SubAllocator(RawBuffer<uint8_t> owned, uint32_t size)
+      : owned_(std::move(owned)), memory_(owned_.data()), size_(size) {}
 
   void PushFree(uint32_t node, unsigned size_class);
   uint32_t PopFree(unsigned size_class);
@@ -91,9 +93,9 @@ class SubAllocator {
   uint32_t AllocUnitsElsewhere(unsigned size_class);
   void Unlist(unsigned size_class, uint32_t count);
 
+  RawBuffer<uint8_t> owned_;  // from this thread's block cache
   uint8_t* memory_;
   uint32_t size_;
-  std::unique_ptr<uint8_t, FreeMemory> owned_;
   uint32_t lo_unit_ = 0;  // contexts and statistics grow up from here...
   uint32_t hi_unit_ = 0;  // ...and contexts down from here
   std::array<uint32_t, kSizeClasses> free_list_{};

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "raw_buffer.h"
 
 namespace unzip::codecs {
 namespace {
@@ -110,7 +111,7 @@ class Ppmd8Decoder final : public StreamDecoder {
   Ppmd8Options options_;
   ppmd8::Model model_;
   ppmd8::RangeDecoder rc_;
-  std::vector<uint8_t> input_;
+  RawBuffer<uint8_t> input_;  // read only below filled_
   size_t filled_ = 0;
   size_t next_ = 0;  // first byte the range decoder has not read
   uint64_t left_;

@@ -3,6 +3,7 @@
 #include "ppmd8_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace unzip::codecs::ppmd8 {
 namespace {
@@ -10,6 +11,43 @@ namespace {
 constexpr unsigned kMaxFreq = 124;
 constexpr uint16_t kInitBinaryEscape[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3,
                                            0x64A1, 0x5ABC, 0x6632, 0x6051};
+
+// Sorts states by count, highest first, keeping the order of equal counts:
+// what the encoder's one-step insertion gives, without its quadratic cost
+// on a large context that escapes have left unsorted.
+void SortByCount(uint8_t* states, unsigned count, unsigned highest) {
+  constexpr unsigned kSize = 6;
+  if (count <= 24) {
+    for (unsigned i = 1; i < count; ++i) {
+      const uint8_t freq = states[i * kSize + 1];
+      if (freq <= states[(i - 1) * kSize + 1]) continue;
+      uint8_t moved[kSize];
+      std::memcpy(moved, states + i * kSize, kSize);
+      unsigned j = i;
+      do {
+        std::memcpy(states + j * kSize, states + (j - 1) * kSize, kSize);
+        --j;
+      } while (j > 0 && freq > states[(j - 1) * kSize + 1]);
+      std::memcpy(states + j * kSize, moved, kSize);
+    }
+    return;
+  }
+  // By counting: where each count's run starts, highest count first.
+  std::array<uint16_t, 256> start{};
+  for (unsigned i = 0; i < count; ++i) ++start[states[i * kSize + 1]];
+  unsigned at = 0;
+  for (unsigned freq = highest + 1; freq-- > 0;) {
+    const unsigned run = start[freq];
+    start[freq] = static_cast<uint16_t>(at);
+    at += run;
+  }
+  std::array<uint8_t, 256 * kSize> copy;
+  std::memcpy(copy.data(), states, count * kSize);
+  for (unsigned i = 0; i < count; ++i) {
+    const uint8_t* state = copy.data() + i * kSize;
+    std::memcpy(states + start[state[1]]++ * kSize, state, kSize);
+  }
+}
 
 }  // namespace
 
@@ -116,25 +154,30 @@ void Model::MoveToSuccessor() {
 // that fall to zero.
 void Model::HalveCounts() {
   const uint32_t stats = Stats(min_context_);
-  for (uint32_t state = found_state_; state != stats; state -= kStateSize) {
-    SwapStates(state, state - kStateSize);
+  // The found state goes first; the others keep their order.
+  if (found_state_ != stats) {
+    uint8_t found[kStateSize];
+    std::memcpy(found, base_ + found_state_, kStateSize);
+    std::memmove(base_ + stats + kStateSize, base_ + stats, found_state_ - stats);
+    std::memcpy(base_ + stats, found, kStateSize);
   }
-  unsigned escape = SummFreq(min_context_) - Freq(stats);
+  const unsigned count = NumStats(min_context_) + 1;
   const unsigned adder = order_drop_ != 0;
-  unsigned sum = (Freq(stats) + 4 + adder) >> 1;
-  SetFreq(stats, sum);
-  uint32_t state = stats;
-  for (unsigned left = NumStats(min_context_); left > 0; --left) {
-    state += kStateSize;
-    unsigned freq = Freq(state);
+  unsigned escape = SummFreq(min_context_);
+  unsigned sum = 0;
+  unsigned highest = 0;
+  uint8_t* const first = base_ + stats;
+  for (unsigned i = 0; i < count; ++i) {
+    uint8_t* state = first + i * kStateSize;
+    unsigned freq = state[1];
     escape -= freq;
-    freq = (freq + adder) >> 1;
+    freq = (freq + adder + (i == 0 ? 4 : 0)) >> 1;
     sum += freq;
-    SetFreq(state, freq);
-    for (uint32_t s = state; s != stats && freq > Freq(s - kStateSize); s -= kStateSize) {
-      SwapStates(s, s - kStateSize);
-    }
+    highest = std::max(highest, freq);
+    state[1] = static_cast<uint8_t>(freq);
   }
+  SortByCount(first, count, highest);
+  uint32_t state = stats + (count - 1) * kStateSize;
   if (Freq(state) == 0) {
     unsigned zeros = 0;
     do {

@@ -39,13 +39,15 @@ class Model {
     uint8_t count = 0;
   };
 
-  // Decoding.
-  int DecodeFromStats(RangeDecoder& rc, std::array<uint8_t, 256>& masked);
-  int DecodeBinary(RangeDecoder& rc, std::array<uint8_t, 256>& masked);
-  int DecodeAfterEscape(RangeDecoder& rc, std::array<uint8_t, 256>& masked);
+  // Decoding. A symbol's mask is all ones, or 0 once a longer context ruled
+  // it out: masking a count is then a single AND.
+  using Masks = std::array<uint8_t, 256>;
+  int DecodeFromStats(RangeDecoder& rc, Masks& masked);
+  int DecodeBinary(RangeDecoder& rc, Masks& masked);
+  int DecodeAfterEscape(RangeDecoder& rc, Masks& masked);
   uint16_t& BinaryProbability();
   See& EscapeEstimate(unsigned masked_count, uint32_t& escape_frequency);
-  void MaskAll(uint32_t context, std::array<uint8_t, 256>& masked) const;
+  void MaskAll(uint32_t context, Masks& masked) const;
 
   // Updates after a symbol.
   void UpdateFirst();

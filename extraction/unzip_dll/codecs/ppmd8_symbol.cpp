@@ -12,15 +12,27 @@ constexpr uint8_t kPossible = 0xFF;
 constexpr uint32_t kBinaryScale = 1u << 14;
 constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 
+// The first of `n` ascending totals above `value`, which the last is: by
+// halving without branches, which the code's value would mispredict.
+unsigned FirstAbove(const uint16_t* totals, unsigned n, uint32_t value) {
+  const uint16_t* at = totals;
+  while (n > 1) {
+    const unsigned half = n / 2;
+    at = at[half] <= value ? at + half : at;
+    n -= half;
+  }
+  return static_cast<unsigned>(at - totals) + (at[0] <= value);
+}
+
 }  // namespace
 
 int Model::DecodeSymbol(RangeDecoder& rc) {
-  std::array<uint8_t, 256> masked;  // kPossible, or 0 once a longer context ruled it out
+  Masks masked;
   int symbol = NumStats(min_context_) != 0 ? DecodeFromStats(rc, masked) : DecodeBinary(rc, masked);
   return symbol == kEscape ? DecodeAfterEscape(rc, masked) : symbol;
 }
 
-int Model::DecodeFromStats(RangeDecoder& rc, std::array<uint8_t, 256>& masked) {
+int Model::DecodeFromStats(RangeDecoder& rc, Masks& masked) {
   uint32_t total = std::min<uint32_t>(SummFreq(min_context_), rc.range());
   if (total == 0) return kDamaged;
   const uint32_t count = rc.Threshold(total);
@@ -57,7 +69,7 @@ uint16_t& Model::BinaryProbability() {
   return binary_summ_[row * kBinaryColumns + column];
 }
 
-int Model::DecodeBinary(RangeDecoder& rc, std::array<uint8_t, 256>& masked) {
+int Model::DecodeBinary(RangeDecoder& rc, Masks& masked) {
   uint16_t& probability = BinaryProbability();
   uint32_t p = probability;
   const uint32_t bound = (rc.range() >> 14) * p;
@@ -96,7 +108,7 @@ Model::See& Model::EscapeEstimate(unsigned masked_count, uint32_t& escape_freque
   return see;
 }
 
-void Model::MaskAll(uint32_t context, std::array<uint8_t, 256>& masked) const {
+void Model::MaskAll(uint32_t context, Masks& masked) const {
   masked.fill(kPossible);
   uint32_t state = Stats(context);
   for (unsigned left = NumStats(context) + 1; left > 0; --left, state += kStateSize) {
@@ -104,7 +116,7 @@ void Model::MaskAll(uint32_t context, std::array<uint8_t, 256>& masked) const {
   }
 }
 
-int Model::DecodeAfterEscape(RangeDecoder& rc, std::array<uint8_t, 256>& masked) {
+int Model::DecodeAfterEscape(RangeDecoder& rc, Masks& masked) {
   for (;;) {
     rc.Normalize();
     uint32_t context = min_context_;
@@ -116,10 +128,22 @@ int Model::DecodeAfterEscape(RangeDecoder& rc, std::array<uint8_t, 256>& masked)
     } while (NumStats(context) == masked_count);
     const uint32_t stats = Stats(context);
     const unsigned count_states = NumStats(context) + 1;
+    // The running total of the unmasked counts: the symbol is then found
+    // by halving, not by a second walk through (up to 256) states.
+    std::array<uint16_t, 256> through;
     uint32_t unmasked = 0;
-    for (unsigned i = 0; i < count_states; ++i) {
-      uint32_t state = stats + i * kStateSize;
-      unmasked += Freq(state) & masked[Symbol(state)];
+    const uint8_t* at = base_ + stats;
+    unsigned i = count_states & 1;
+    if (i != 0) {
+      unmasked = at[1] & masked[at[0]];
+      through[0] = static_cast<uint16_t>(unmasked);
+      at += kStateSize;
+    }
+    for (; i < count_states; i += 2, at += 2 * kStateSize) {
+      const uint32_t first = at[1] & masked[at[0]];
+      const uint32_t second = at[kStateSize + 1] & masked[at[kStateSize]];
+      through[i] = static_cast<uint16_t>(unmasked += first);
+      through[i + 1] = static_cast<uint16_t>(unmasked += second);
     }
     min_context_ = context;
     uint32_t escape;
@@ -128,13 +152,9 @@ int Model::DecodeAfterEscape(RangeDecoder& rc, std::array<uint8_t, 256>& masked)
     const uint32_t total = std::min(all, rc.range());
     const uint32_t count = rc.Threshold(total);
     if (count < unmasked) {
-      uint32_t state = stats;
-      uint32_t below = 0;
-      for (;; state += kStateSize) {
-        uint32_t freq = Freq(state) & masked[Symbol(state)];
-        if (count < below + freq) break;
-        below += freq;
-      }
+      const unsigned found = FirstAbove(through.data(), count_states, count);
+      const uint32_t state = stats + found * kStateSize;
+      const uint32_t below = found == 0 ? 0 : through[found - 1];
       rc.Decode(below, Freq(state));
       rc.Normalize();
       if (see.shift < 7 && --see.count == 0) {

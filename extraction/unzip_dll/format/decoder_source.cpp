@@ -1,6 +1,6 @@
 #include "decoder_source.h"
 
-#include <vector>
+#include "raw_buffer.h"
 
 namespace unzip {
 namespace {
@@ -37,7 +37,7 @@ class DecoderSource final : public ByteSource {
   static constexpr size_t kInputSize = 64 * 1024;
 
   Status Refill() {
-    auto got = compressed_->Read(input_);
+    auto got = compressed_->Read(input_.span());
     if (!got) return got.error();
     next_ = 0;
     filled_ = *got;
@@ -59,7 +59,7 @@ class DecoderSource final : public ByteSource {
   std::unique_ptr<ByteSource> compressed_;
   std::unique_ptr<codecs::StreamDecoder> decoder_;
   std::string name_;
-  std::vector<uint8_t> input_;
+  codecs::RawBuffer<uint8_t> input_;  // read only below filled_
   size_t next_ = 0;
   size_t filled_ = 0;
   bool input_ended_ = false;

@@ -1,13 +1,17 @@
 // Our PPMd decoder on any bytes, with no library to judge it (none decodes
 // variant I): it must never crash, hang or reach outside its arena, and
-// must say the same fed whole or in fuzzed pieces. Layout: input piece
+// must say the same fed whole or in fuzzed pieces, over an arena left
+// zeroed or left full of 0xFF by an earlier entry. Layout: input piece
 // size, output piece size (2 bytes each), the entry's 2-byte header, the
 // entry's size (4 bytes), then the stream.
 #include <algorithm>
+#include <cstring>
 
+#include "block_cache.h"
 #include "codec_differential.h"
 #include "fuzz_support.h"
 #include "ppmd8_decoder.h"
+#include "raw_buffer.h"
 
 namespace {
 
@@ -20,9 +24,16 @@ constexpr uint16_t kMemoryMask = 0xFC3F;  // 1 to 4 MiB
 constexpr uint32_t kMaxSize = 1u << 18;
 
 CodecOutcome Run(const unzip::codecs::Ppmd8Options& options, std::span<const uint8_t> stream,
-                 size_t in_piece, size_t out_piece) {
+                 size_t in_piece, size_t out_piece, uint8_t left_in_arena) {
+  unzip::codecs::BlockCache cache;
+  unzip::codecs::BlockCache::Scope keeping(cache);
+  {
+    unzip::codecs::RawBuffer<uint8_t> left(static_cast<size_t>(options.memory_size));
+    std::memset(left.data(), left_in_arena, left.size());
+  }
   auto decoder = unzip::codecs::MakePpmd8Decoder(options);
   Check(decoder.ok(), "a model of at most 4 MiB was refused");
+  Check(cache.kept_blocks() == 0, "the arena is not the block left by the last entry");
   return unzip::fuzz::RunDecoder(**decoder, stream, in_piece, out_piece);
 }
 
@@ -41,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto options = unzip::codecs::ParsePpmdHeader(header, declared);
   if (!options) return 0;
   auto stream = in.Rest();
-  CodecOutcome whole = Run(*options, stream, stream.size() + 1, 1 << 16);
-  CodecOutcome piecewise = Run(*options, stream, pieces.in, pieces.out);
+  CodecOutcome whole = Run(*options, stream, stream.size() + 1, 1 << 16, 0x00);
+  CodecOutcome piecewise = Run(*options, stream, pieces.in, pieces.out, 0xFF);
   Check(whole.ok == piecewise.ok, "whole and piecewise decoding disagree on the verdict");
   Check(whole.refused == piecewise.refused, "whole and piecewise decoding disagree on a refusal");
   if (whole.ok) {

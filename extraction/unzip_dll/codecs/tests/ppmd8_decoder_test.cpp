@@ -1,14 +1,19 @@
 // PPMd entry data written by 7z (its 2-byte header, then the stream): every
 // order, both ways of restoring a full model, the largest model, and the
 // ways it must fail: a bad header, an early end, an end mark that is
-// missing, early or followed by more bytes.
+// missing, early or followed by more bytes. The arena is whatever the last
+// entry left: decoding must not depend on it.
 #include "ppmd8_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
+#include "block_cache.h"
 #include "piecewise_decode.h"
+#include "raw_buffer.h"
 #include "stream_table.h"
 
 namespace unzip::codecs {
@@ -101,6 +106,68 @@ TEST(Ppmd8Decoder, FlippedBitsAreRefusedTheSameInPieces) {
     EXPECT_FALSE(whole.ok()) << "flip at " << at;
     EXPECT_EQ(whole.truncated, pieces.truncated) << "flip at " << at;
     EXPECT_EQ(whole.error.has_value(), pieces.error.has_value()) << "flip at " << at;
+  }
+}
+
+// Decodes with the arena taken from a block the thread's cache kept,
+// filled with `fill` (or bytes of a seed when `fill` is negative).
+testing::PiecewiseResult DecodeOver(int fill, std::span<const uint8_t> entry, uint64_t size) {
+  auto options = ParsePpmdHeader(HeaderOf(entry), size);
+  EXPECT_TRUE(options.ok());
+  BlockCache cache;
+  BlockCache::Scope keeping(cache);
+  {
+    RawBuffer<uint8_t> left(static_cast<size_t>(options->memory_size));
+    if (fill >= 0) {
+      std::fill_n(left.data(), left.size(), static_cast<uint8_t>(fill));
+    } else {
+      std::minstd_rand random(static_cast<uint32_t>(-fill));
+      for (size_t i = 0; i < left.size(); i += 4) {
+        const uint32_t word = random();
+        std::memcpy(left.data() + i, &word, std::min<size_t>(4, left.size() - i));
+      }
+    }
+  }
+  auto decoder = MakePpmd8Decoder(*options);
+  EXPECT_TRUE(decoder.ok());
+  EXPECT_EQ(cache.kept_blocks(), 0u) << "the arena is not the block left";
+  auto decoded = DecodeInPieces(**decoder, entry.subspan(kPpmdHeaderSize), 1000, 3000);
+  decoded.consumed += kPpmdHeaderSize;
+  return decoded;
+}
+
+TEST(Ppmd8Decoder, WhatTheArenaHeldBeforeChangesNothing) {
+  // 0xFF looks like the stamp of free units, everywhere.
+  const int fills[] = {0xFF, 0x00, -7};
+  for (const char* name :
+       {"ppmd-text-o16", "ppmd-runs-o8", "ppmd-mixed-o16-a0", "ppmd-mixed-o16-a1"}) {
+    auto stream = LoadStream(name);
+    for (int fill : fills) {
+      auto decoded = DecodeOver(fill, stream.stream, stream.expected.size());
+      ASSERT_TRUE(decoded.ok()) << name << " over " << fill;
+      EXPECT_EQ(decoded.bytes, stream.expected) << name << " over " << fill;
+    }
+  }
+  // A damaged stream drives the model where no encoder went: its verdict
+  // and the bytes before it must not depend on the arena either.
+  auto stream = LoadStream("ppmd-mixed-o16-a1");
+  std::mt19937 random(8);
+  for (int round = 0; round < 6; ++round) {
+    auto entry = stream.stream;
+    for (int flips = 0; flips < 3; ++flips) {
+      size_t at = kPpmdHeaderSize + random() % (entry.size() - kPpmdHeaderSize);
+      entry[at] ^= static_cast<uint8_t>(1 + random() % 255);
+    }
+    auto clean = DecodeOver(0x00, entry, stream.expected.size());
+    for (int fill : {0xFF, -round - 1}) {
+      auto dirty = DecodeOver(fill, entry, stream.expected.size());
+      EXPECT_EQ(dirty.bytes, clean.bytes) << round << " over " << fill;
+      EXPECT_EQ(dirty.truncated, clean.truncated) << round << " over " << fill;
+      ASSERT_EQ(dirty.error.has_value(), clean.error.has_value()) << round << " over " << fill;
+      if (clean.error) {
+        EXPECT_EQ(dirty.error->message, clean.error->message);
+      }
+    }
   }
 }
 
