@@ -78,7 +78,9 @@ std::span<uint8_t> LiteralsDecoder::Reserve(size_t size) {
 bool LiteralsDecoder::DecodeStreams(std::span<const std::span<const uint8_t>> streams,
                                     std::span<const std::span<uint8_t>> outs) {
   const StreamEnd end = DecodeHuffmanStreams(table_, streams, outs);
-  inexact_end_ = end == StreamEnd::kOverrun || end == StreamEnd::kBitsLeft;
+  // A lane whose last byte has no end mark is damage as well; libzstd's
+  // fast path, which only counts symbols, may let it through.
+  inexact_end_ = end != StreamEnd::kExact;
   return end == StreamEnd::kExact;
 }
 

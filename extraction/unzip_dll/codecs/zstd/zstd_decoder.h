@@ -15,8 +15,8 @@
 
 namespace unzip::codecs {
 
-// The message of damage in a bitstream that decoded whole but did not end
-// exactly.
+// The message of damage at a bitstream's end: bits left over, bits read
+// past its start, or a literals lane's last byte without its end mark.
 inline constexpr char kInexactStreamEnd[] = "bitstream not consumed exactly";
 
 class ZstdDecoder final : public StreamDecoder {
