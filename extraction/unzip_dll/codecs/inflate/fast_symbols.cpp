@@ -2,19 +2,8 @@
 
 #include <cstring>
 
+#include "cpu_paths.h"
 #include "match_copy.h"
-
-#if defined(__GNUC__)
-#define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline
-#else
-#define NIMBAL_ALWAYS_INLINE inline
-#endif
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define NIMBAL_BMI2_PATH 1
-#else
-#define NIMBAL_BMI2_PATH 0
-#endif
 
 namespace unzip::codecs::inflate {
 namespace {
@@ -170,8 +159,7 @@ __attribute__((target("bmi2"))) FastResult DecodeBmi2(FastState& state, const Ta
 
 FastResult DecodeFast(FastState& state, const TableEntry* litlen, const TableEntry* distances) {
 #if NIMBAL_BMI2_PATH
-  static const bool bmi2 = __builtin_cpu_supports("bmi2");
-  if (bmi2) return DecodeBmi2(state, litlen, distances);
+  if (CpuHasBmi2()) return DecodeBmi2(state, litlen, distances);
 #endif
   return DecodeGeneric(state, litlen, distances);
 }

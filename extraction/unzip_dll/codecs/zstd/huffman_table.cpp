@@ -7,19 +7,8 @@
 #include <type_traits>
 
 #include "bit_readers.h"
+#include "cpu_paths.h"
 #include "fse_table.h"
-
-#if defined(__GNUC__)
-#define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline
-#else
-#define NIMBAL_ALWAYS_INLINE inline
-#endif
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define NIMBAL_BMI2_PATH 1
-#else
-#define NIMBAL_BMI2_PATH 0
-#endif
 
 namespace unzip::codecs::zstd {
 namespace {
@@ -231,8 +220,7 @@ __attribute__((target("bmi2"))) StreamEnd DecodeLanesBmi2(const HuffmanTable& ta
 template <size_t kLanes>
 StreamEnd DecodeAllLanes(const HuffmanTable& table, std::array<HuffmanLane, kLanes>& lanes) {
 #if NIMBAL_BMI2_PATH
-  static const bool bmi2 = __builtin_cpu_supports("bmi2");
-  if (bmi2) return DecodeLanesBmi2(table, lanes);
+  if (CpuHasBmi2()) return DecodeLanesBmi2(table, lanes);
 #endif
   return DecodeLanesGeneric(table, lanes);
 }

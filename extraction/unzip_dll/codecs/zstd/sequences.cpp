@@ -4,18 +4,7 @@
 #include <utility>
 
 #include "bit_readers.h"
-
-#if defined(__GNUC__)
-#define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline
-#else
-#define NIMBAL_ALWAYS_INLINE inline
-#endif
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define NIMBAL_BMI2_PATH 1
-#else
-#define NIMBAL_BMI2_PATH 0
-#endif
+#include "cpu_paths.h"
 
 namespace unzip::codecs::zstd {
 namespace {
@@ -277,8 +266,7 @@ bool SequencesDecoder::DecodeStream(std::span<const uint8_t> stream, size_t coun
   sequences_.resize(count);
   const SequenceTables tables{*literals_.current, *offsets_.current, *matches_.current};
 #if NIMBAL_BMI2_PATH
-  static const bool bmi2 = __builtin_cpu_supports("bmi2");
-  if (bmi2) {
+  if (CpuHasBmi2()) {
     DecodeAllBmi2(tables, bits, sequences_.data(), count);
   } else {
     DecodeAllGeneric(tables, bits, sequences_.data(), count);
