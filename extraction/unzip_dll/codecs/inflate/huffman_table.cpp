@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace unzip::codecs::inflate {
 namespace {
@@ -54,6 +55,66 @@ uint32_t SubtableBits(const Counts& remaining, uint32_t bits, int root_bits, int
   return sub_bits;
 }
 
+// Alphabets leave long runs of symbols unused: eight lengths are read as
+// one word and passed over when all are zero.
+bool EightUnused(const uint8_t* lengths) {
+  uint64_t word;
+  std::memcpy(&word, lengths, 8);
+  return word == 0;
+}
+
+// How many codes each length has; [0] counts the unused symbols. Two
+// tallies, so that runs of one length do not wait on each other.
+Counts CountLengths(std::span<const uint8_t> lengths) {
+  Counts counts{};
+  Counts odd_counts{};
+  size_t symbol = 0;
+  for (; symbol + 8 <= lengths.size(); symbol += 8) {
+    if (EightUnused(&lengths[symbol])) continue;
+    for (size_t k = 0; k < 8; k += 2) {
+      ++counts[lengths[symbol + k]];
+      ++odd_counts[lengths[symbol + k + 1]];
+    }
+  }
+  for (; symbol < lengths.size(); ++symbol) ++counts[lengths[symbol]];
+  size_t used = 0;
+  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+    counts[bits] += odd_counts[bits];
+    used += counts[bits];
+  }
+  counts[0] = static_cast<uint32_t>(lengths.size() - used);
+  return counts;
+}
+
+// Symbols in canonical order: by length, then by value, from `unused` on.
+// Unused symbols in a word with used ones go below `unused`, to be
+// skipped, so that sorting takes no branch per symbol.
+void SortByLength(std::span<const uint8_t> lengths, const Counts& counts, size_t unused,
+                  std::span<uint16_t, kMaxSymbols> sorted) {
+  Counts offsets{};
+  offsets[1] = static_cast<uint32_t>(unused);
+  for (int bits = 1; bits < kMaxCodeBits; ++bits) offsets[bits + 1] = offsets[bits] + counts[bits];
+  auto place = [&](size_t symbol) {
+    sorted[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
+  };
+  size_t symbol = 0;
+  for (; symbol + 8 <= lengths.size(); symbol += 8) {
+    if (EightUnused(&lengths[symbol])) continue;
+    for (size_t k = 0; k < 8; ++k) place(symbol + k);
+  }
+  for (; symbol < lengths.size(); ++symbol) place(symbol);
+}
+
+// Doubles the table's first `size` entries, in whole chunks once there
+// are enough: no call for the small ones, and no gain from a wider copy.
+void CopyAfter(TableEntry* table, size_t size) {
+  if (size < 4) {
+    for (size_t i = 0; i < size; ++i) table[size + i] = table[i];
+    return;
+  }
+  for (size_t i = 0; i < size; i += 4) std::memcpy(table + size + i, table + i, 16);
+}
+
 class TableFiller {
  public:
   TableFiller(std::span<TableEntry> table, int root_bits, int longest)
@@ -99,16 +160,7 @@ class TableFiller {
 
 bool BuildTable(std::span<const uint8_t> lengths, std::span<const TableEntry> bases, int root_bits,
                 bool allow_incomplete, std::span<TableEntry> table) {
-  // Two tallies, so that runs of one length do not wait on each other.
-  Counts counts{};
-  Counts odd_counts{};
-  size_t symbol = 0;
-  for (; symbol + 2 <= lengths.size(); symbol += 2) {
-    ++counts[lengths[symbol]];
-    ++odd_counts[lengths[symbol + 1]];
-  }
-  if (symbol < lengths.size()) ++counts[lengths[symbol]];
-  for (int bits = 0; bits <= kMaxCodeBits; ++bits) counts[bits] += odd_counts[bits];
+  Counts counts = CountLengths(lengths);
   const size_t unused = counts[0];
   counts[0] = 0;
   int longest = kMaxCodeBits;
@@ -120,16 +172,8 @@ bool BuildTable(std::span<const uint8_t> lengths, std::span<const TableEntry> ba
     if (!allow_incomplete || (longest != 0 && !single_short_code)) return false;
     FillInvalid(table.first(size_t{1} << root_bits));
   }
-
-  // Symbols in canonical order: by length, then by value. The unused ones
-  // go first, to be skipped, so that sorting takes no branch.
   std::array<uint16_t, kMaxSymbols> sorted;
-  Counts offsets{};
-  offsets[1] = static_cast<uint32_t>(unused);
-  for (int bits = 1; bits < kMaxCodeBits; ++bits) offsets[bits + 1] = offsets[bits] + counts[bits];
-  for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
-    sorted[offsets[lengths[symbol]]++] = static_cast<uint16_t>(symbol);
-  }
+  SortByLength(lengths, counts, unused, sorted);
   const size_t used = lengths.size();
 
   uint32_t code = 0;
@@ -141,7 +185,7 @@ bool BuildTable(std::span<const uint8_t> lengths, std::span<const TableEntry> ba
     // for the next length, so shorter codes repeat as they must.
     table[0] = MakeEntry(EntryKind::kInvalid, 0, 0, 1);
     for (size_t size = 1; bits <= static_cast<uint32_t>(root_bits); ++bits, size <<= 1) {
-      std::copy_n(table.begin(), size, table.begin() + static_cast<ptrdiff_t>(size));
+      CopyAfter(table.data(), size);
       for (uint32_t n = counts[bits]; n > 0; --n, ++i, ++code) {
         table[Reversed(code, bits)] = WithCodeBits(bases[sorted[i]], bits);
       }

@@ -325,8 +325,14 @@ bool Inflater::FastCodeLengths(Bits& bits, uint32_t total) {
       valid = false;
       break;
     }
+    // Whole chunks, past the repeat's end if need be: lengths still to
+    // come write over the excess, and no call is paid for a few bytes.
     uint8_t repeated = code == 16 ? code_lengths_[read - 1] : 0;
-    std::memset(code_lengths_.data() + read, repeated, times);
+    std::array<uint8_t, kRepeatSlack> chunk;
+    chunk.fill(repeated);
+    for (uint32_t done = 0; done < times; done += kRepeatSlack) {
+      std::memcpy(code_lengths_.data() + read + done, chunk.data(), kRepeatSlack);
+    }
     read += times;
   }
   bits.next = in;

@@ -89,7 +89,9 @@ class Inflater {
   uint32_t match_length_ = 0;
   uint32_t match_distance_ = 0;
   std::array<uint8_t, kPrecodeSymbols> precode_lengths_{};
-  std::array<uint8_t, kMaxLitLenCodes + kDistanceSymbols> code_lengths_{};
+  // Room past the last length for a repeat's whole-chunk stores.
+  static constexpr size_t kRepeatSlack = 16;
+  std::array<uint8_t, kMaxLitLenCodes + kDistanceSymbols + kRepeatSlack> code_lengths_{};
   // Left uninitialised: a decoder is made per stream.
   std::array<TableEntry, TableCapacity(kPrecodeRootBits, kPrecodeSymbols)> precode_table_;
   std::array<TableEntry, TableCapacity(kLitLenRootBits, kLitLenSymbols)> litlen_storage_;
