@@ -82,6 +82,10 @@ NIMBAL_ALWAYS_INLINE FastResult Decode(FastState& state, const TableEntry* litle
   // The last positions a turn may start from.
   const uint8_t* const in_limit = in_end - kFastInputMargin;
   uint8_t* const out_limit = out_end - kFastOutputMargin;
+  // Where a match's copy must end to leave its slack inside the output: an
+  // address, as it may lie before a short output's start, so that the room
+  // left before it may be negative.
+  const uintptr_t copy_room_end = reinterpret_cast<uintptr_t>(out_end) - kCopySlack;
   bits.Refill();
   TableEntry entry = bits.Peek(litlen, kLitLenRootBits);
   do {
@@ -128,7 +132,8 @@ NIMBAL_ALWAYS_INLINE FastResult Decode(FastState& state, const TableEntry* litle
       result.stop = FastStop::kDamaged;
       break;
     }
-    if (length + kCopySlack > static_cast<size_t>(out_end - next)) {
+    if (static_cast<intptr_t>(copy_room_end - reinterpret_cast<uintptr_t>(next)) <
+        static_cast<intptr_t>(length)) {
       result = {FastStop::kPendingCopy, length, distance};
       break;
     }
