@@ -88,8 +88,10 @@ uint32_t SubAllocator::ChainFreeBlocks() {
       next = Get32(node + kNext);
       if (units == 0) continue;  // merged into a block below it
       last = node;
-      for (uint32_t above = node + Bytes(units); Get32(above + kStamp) == kFreeStamp;
-           above = node + Bytes(units)) {
+      // The model keeps its root context in the top unit, so a free block
+      // never reaches the end; the walk does not count on it.
+      for (uint32_t above = node + Bytes(units);
+           above < size_ && Get32(above + kStamp) == kFreeStamp; above = node + Bytes(units)) {
         uint32_t more = Get32(above + kUnits);
         if (more == 0) break;  // never so on a listed block
         units += more;
@@ -218,7 +220,7 @@ void SubAllocator::GiveFreeUnitsToText() {
   std::array<uint32_t, kSizeClasses> returned{};
   if (lo_unit_ != hi_unit_) Set32(lo_unit_ + kStamp, 0);
   uint32_t node = units_start;
-  while (Get32(node + kStamp) == kFreeStamp) {
+  while (node < size_ && Get32(node + kStamp) == kFreeStamp) {
     uint32_t units = Get32(node + kUnits);
     if (units == 0 || units > kMaxBlockUnits) break;  // never so on a listed block
     Set32(node + kStamp, 0);
