@@ -105,8 +105,9 @@ void SortByLength(std::span<const uint8_t> lengths, const Counts& counts, size_t
   for (; symbol < lengths.size(); ++symbol) place(symbol);
 }
 
-// Doubles the table's first `size` entries, in whole chunks once there
-// are enough: no call for the small ones, and no gain from a wider copy.
+// Doubles the table's first `size` entries, in 16-byte chunks once there
+// are enough: a library call per length cost more than the copy under
+// wine, and was no faster on Linux.
 void CopyAfter(TableEntry* table, size_t size) {
   if (size < 4) {
     for (size_t i = 0; i < size; ++i) table[size + i] = table[i];
