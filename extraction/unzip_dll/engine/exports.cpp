@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <new>
 
 #include "error.h"
 #include "extraction.h"
@@ -27,6 +28,7 @@ int32_t Run(int32_t include_count, UnzipNameList* include, int32_t exclude_count
   unzip::Result<unzip::ExtractOptions> parsed =
       unzip::OptionsFromRecords(include_count, include, exclude_count, exclude, options);
   if (callbacks == nullptr) return UNZIP_ERROR_ARGUMENTS;
+  unzip::PrepareAbortLines();
   unzip::Reporter reporter(*callbacks, parsed ? parsed->message_level : 0,
                            parsed ? parsed->verbose : false);
   if (!parsed) {
@@ -58,11 +60,16 @@ UZ_API int32_t UZ_CALL Wiz_SingleEntryUnzip(int32_t include_count, UnzipNameList
                                             int32_t exclude_count, UnzipNameList* exclude_names,
                                             UnzipOptionRecord* options,
                                             UnzipCallbackRecord* callbacks) {
+  // What an exception left is undone by the time it reaches here: the
+  // transaction rolls back as it unwinds.
   try {
     return Run(include_count, include_names, exclude_count, exclude_names, options, callbacks);
-  } catch (...) {  // out of memory, mostly
-    return UNZIP_ERROR_INTERNAL;
+  } catch (const std::bad_alloc&) {
+    unzip::ReportAbort(callbacks, unzip::AbortCause::kOutOfMemory);
+  } catch (...) {
+    unzip::ReportAbort(callbacks, unzip::AbortCause::kInternal);
   }
+  return UNZIP_ERROR_INTERNAL;
 }
 
 }  // extern "C"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "archive_run.h"
 #include "entry_copy.h"
@@ -279,18 +279,20 @@ struct RunPlan {
   std::vector<Write> writes;
   SpaceNeeded needed;
   std::size_t skipped = 0;
-  std::unordered_set<std::string> folders_done;
+  // Each target's folder, by path: most files share theirs with others.
+  std::unordered_map<std::string, PathNode> folders_done;
 };
 
-Result<FileInfo> Standing(RunPlan& plan, const Target& target, std::optional<std::size_t> earlier) {
-  if (!earlier) return plan.tx.Inspect(target.relative);
+Result<FileInfo> Standing(RunPlan& plan, const Target& target, PathNode folder,
+                          std::optional<std::size_t> earlier) {
+  if (!earlier) return plan.tx.Inspect(folder, target.relative);
   return FileInfo{FileKind::kFile, 0, plan.writes[*earlier].target->entry->mtime};
 }
 
-Status PlanFile(RunPlan& plan, ArchiveRun& run, const Target& target) {
-  if (Status s = plan.paths.CheckFile(target.relative); !s) return s;
-  std::optional<std::size_t> earlier = plan.paths.FileAt(target.relative);
-  Result<FileInfo> info = Standing(plan, target, earlier);
+Status PlanFile(RunPlan& plan, ArchiveRun& run, const Target& target, PathNode folder) {
+  if (Status s = plan.paths.CheckFile(target.components); !s) return s;
+  std::optional<std::size_t> earlier = plan.paths.FileAt(target.components);
+  Result<FileInfo> info = Standing(plan, target, folder, earlier);
   if (!info) return info.error();
   Result<Decision> decision = plan.planner.Decide(target, *info);
   if (!decision) return decision.error();
@@ -306,31 +308,35 @@ Status PlanFile(RunPlan& plan, ArchiveRun& run, const Target& target) {
     Count(plan.needed, replaced, false);
     write.index = replaced.index;
   } else {
-    write.index = plan.tx.PlanFile(target.relative, *decision == Decision::kReplace);
+    write.index = plan.tx.PlanFile(folder, target.relative, *decision == Decision::kReplace);
   }
-  plan.paths.SetFile(target.relative, plan.writes.size());
+  plan.paths.SetFile(target.components, plan.writes.size());
   plan.writes.push_back(write);
   Count(plan.needed, write, true);
   return Status::Ok();
 }
 
-Status PlanFolders(RunPlan& plan, const Target& target) {
+// The folder a target needs (itself for a folder entry), planned once.
+Result<PathNode> PlanFolders(RunPlan& plan, const Target& target) {
   std::size_t slash = target.relative.find_last_of('/');
   std::string folder = target.folder                ? target.relative
                        : slash == std::string::npos ? std::string()
                                                     : target.relative.substr(0, slash);
-  // Most files share their folder with others: each is planned once.
-  if (!plan.folders_done.insert(std::move(folder)).second) return Status::Ok();
+  auto [done, fresh] = plan.folders_done.try_emplace(std::move(folder), kTopNode);
+  if (!fresh) return done->second;
   std::vector<std::string> folders = target.folder ? target.components : ParentOf(target);
-  if (Status s = plan.paths.AddFolders(plan.tx.root(), folders); !s) return s;
-  return plan.tx.PlanFolder(folders);
+  if (Status s = plan.paths.AddFolders(plan.tx.root(), folders); !s) return s.error();
+  Result<PathNode> node = plan.tx.PlanFolder(folders);
+  if (!node) return node.error();
+  return done->second = *node;
 }
 
 Status PlanArchive(RunPlan& plan, ArchiveRun& run, const std::vector<Target>& targets) {
   for (const Target& target : targets) {
-    if (Status s = PlanFolders(plan, target); !s) return s;
+    Result<PathNode> folder = PlanFolders(plan, target);
+    if (!folder) return folder.error();
     if (target.folder) continue;
-    if (Status s = PlanFile(plan, run, target); !s) return s;
+    if (Status s = PlanFile(plan, run, target, *folder); !s) return s;
   }
   return Status::Ok();
 }
@@ -360,7 +366,8 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   Result<std::vector<std::vector<Target>>> targets = PlanAllTargets(archives);
   if (!targets) return targets.error();
   ArchiveRun& first = archives.front().run;
-  Transaction tx(first.fs, first.options.destination);
+  Transaction tx(first.fs, first.options.destination,
+                 HostTargetRules(first.options).case_insensitive);
   if (Status s = tx.Recover(); !s) return s;
   RunPlan plan{
       tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}, {}, 0,

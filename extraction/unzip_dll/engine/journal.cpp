@@ -36,17 +36,65 @@ bool RemoveOrArrange(FileSystem& fs, const std::string& path) {
   return fs.RemoveLater(path).ok() && !Exists(fs, path);
 }
 
+// Deeper than this below the folder being removed, a folder is first moved
+// up into it: no call names a long path, so removing a deep tree costs
+// each call the same as a shallow one.
+constexpr std::size_t kMostRemovalDepth = 8;
+
+// A free name in `folder` for a folder moved up there.
+Result<std::string> FreeNameIn(FileSystem& fs, const std::string& folder, const std::string& token,
+                               std::size_t& counter) {
+  for (;;) {
+    std::string path = JoinPath(folder, MakeStagingName(token, counter++, StagingKind::kTree));
+    Result<FileInfo> info = fs.Stat(path);
+    if (!info) return info.error();
+    if (info->kind == FileKind::kMissing) return path;
+  }
+}
+
 // Removes a folder we made and all in it, never following a link.
 Status RemoveTree(FileSystem& fs, const std::string& path) {
   Result<FileInfo> info = fs.Stat(path);
   if (!info) return info.error();
   if (info->kind == FileKind::kMissing) return Status::Ok();
   if (info->kind != FileKind::kDirectory) return fs.RemoveFile(path);
-  Result<std::vector<std::string>> names = fs.List(path);
-  if (!names) return names.error();
-  for (const std::string& name : *names)
-    if (Status s = RemoveTree(fs, JoinPath(path, name)); !s) return s;
-  return fs.RemoveFolder(path);
+  // Each folder is listed, then removed once what was pushed after it is.
+  struct Pending {
+    std::string path;
+    std::size_t depth;
+    bool listed = false;
+  };
+  std::vector<Pending> pending{{path, 0}};
+  std::string token = NewStagingToken();
+  std::size_t moved = 0;
+  while (!pending.empty()) {
+    if (pending.back().listed) {
+      if (Status s = fs.RemoveFolder(pending.back().path); !s) return s;
+      pending.pop_back();
+      continue;
+    }
+    pending.back().listed = true;
+    Pending folder = pending.back();
+    Result<std::vector<std::string>> names = fs.List(folder.path);
+    if (!names) return names.error();
+    for (const std::string& name : *names) {
+      std::string child = JoinPath(folder.path, name);
+      Result<FileInfo> kind = fs.Stat(child);
+      if (!kind) return kind.error();
+      if (kind->kind == FileKind::kMissing) continue;
+      if (kind->kind != FileKind::kDirectory) {
+        if (Status s = fs.RemoveFile(child); !s) return s;
+      } else if (folder.depth < kMostRemovalDepth) {
+        pending.push_back({std::move(child), folder.depth + 1});
+      } else {
+        Result<std::string> up = FreeNameIn(fs, path, token, moved);
+        if (!up) return up.error();
+        if (Status s = fs.Rename(child, *up); !s) return s;
+        pending.push_back({std::move(*up), 1});
+      }
+    }
+  }
+  return Status::Ok();
 }
 
 Status RollBackTree(FileSystem& fs, const std::string& root, const PlannedTree& tree,

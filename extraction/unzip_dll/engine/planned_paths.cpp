@@ -1,43 +1,60 @@
 #include "planned_paths.h"
 
 #include "journal.h"
-#include "name_pattern.h"
 
 namespace unzip {
 
-std::string PlannedPaths::Key(const std::string& relative) const {
-  return fold_ ? FoldCase(relative) : relative;
+std::optional<PathNode> PlannedPaths::Find(const std::vector<std::string>& components) const {
+  PathNode node = kTopNode;
+  for (const std::string& part : components) {
+    std::optional<PathNode> child = tree_.Find(node, part);
+    if (!child) return std::nullopt;
+    node = *child;
+  }
+  return node;
 }
 
 Status PlannedPaths::AddFolders(const std::string& root,
                                 const std::vector<std::string>& components) {
-  std::string relative;
+  if (!recording_ && !any_file_) return Status::Ok();
+  PathNode node = kTopNode;
   for (const std::string& part : components) {
-    relative = relative.empty() ? part : relative + "/" + part;
-    if (!recording_ && files_.empty()) continue;
-    std::string key = Key(relative);
-    if (files_.count(key))
+    std::optional<PathNode> child = recording_ ? tree_.Child(node, part) : tree_.Find(node, part);
+    if (!child) return Status::Ok();  // nothing planned further down
+    node = *child;
+    if (tree_[node].write)
       return Error{ErrorKind::kWrite,
-                   "Un fichier occupe la place d'un dossier : " + JoinPath(root, relative)};
-    if (recording_) folders_.insert(std::move(key));
+                   "Un fichier occupe la place d'un dossier : " + JoinPath(root, tree_.Path(node))};
+    if (recording_) {
+      tree_[node].folder = true;
+      any_folder_ = true;
+    }
   }
   return Status::Ok();
 }
 
-Status PlannedPaths::CheckFile(const std::string& relative) const {
-  if (folders_.empty() || !folders_.count(Key(relative))) return Status::Ok();
+Status PlannedPaths::CheckFile(const std::vector<std::string>& components) const {
+  if (!any_folder_) return Status::Ok();
+  std::optional<PathNode> node = Find(components);
+  if (!node || !tree_[*node].folder) return Status::Ok();
+  std::string relative;
+  for (const std::string& part : components) relative += (relative.empty() ? "" : "/") + part;
   return Error{ErrorKind::kWrite, "Un dossier occupe la place du fichier : " + relative};
 }
 
-std::optional<std::size_t> PlannedPaths::FileAt(const std::string& relative) const {
-  if (files_.empty()) return std::nullopt;
-  auto it = files_.find(Key(relative));
-  if (it == files_.end()) return std::nullopt;
-  return it->second;
+std::optional<std::size_t> PlannedPaths::FileAt(const std::vector<std::string>& components) const {
+  if (!any_file_) return std::nullopt;
+  std::optional<PathNode> node = Find(components);
+  if (!node) return std::nullopt;
+  return tree_[*node].write;
 }
 
-void PlannedPaths::SetFile(const std::string& relative, std::size_t write) {
-  if (recording_) files_[Key(relative)] = write;
+void PlannedPaths::SetFile(const std::vector<std::string>& components, std::size_t write) {
+  if (!recording_) return;
+  PathNode node = kTopNode;
+  for (const std::string& part : components) node = tree_.Child(node, part);
+  tree_[node].write = write;
+  any_file_ = true;
 }
 
 }  // namespace unzip

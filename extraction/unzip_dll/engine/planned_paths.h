@@ -5,35 +5,39 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "error.h"
+#include "path_tree.h"
 
 namespace unzip {
 
 class PlannedPaths {
  public:
-  explicit PlannedPaths(bool case_insensitive) : fold_(case_insensitive) {}
+  explicit PlannedPaths(bool case_insensitive) : tree_(case_insensitive) {}
 
   // Records the folders along `components`; fails if one is a planned file.
   Status AddFolders(const std::string& root, const std::vector<std::string>& components);
   // Fails if a folder is planned where the file goes.
-  Status CheckFile(const std::string& relative) const;
-  // The write planned at `relative`, if any.
-  std::optional<std::size_t> FileAt(const std::string& relative) const;
-  void SetFile(const std::string& relative, std::size_t write);
+  Status CheckFile(const std::vector<std::string>& components) const;
+  // The write planned at `components`, if any.
+  std::optional<std::size_t> FileAt(const std::vector<std::string>& components) const;
+  void SetFile(const std::vector<std::string>& components, std::size_t write);
   // What the last archive plans, no later one looks up: only checked.
   void StopRecording() { recording_ = false; }
 
  private:
-  std::string Key(const std::string& relative) const;
+  struct Use {
+    bool folder = false;
+    std::optional<std::size_t> write;  // a file's
+  };
 
-  bool fold_;
+  std::optional<PathNode> Find(const std::vector<std::string>& components) const;
+
   bool recording_ = true;
-  std::unordered_map<std::string, std::size_t> files_;
-  std::unordered_set<std::string> folders_;
+  bool any_file_ = false;
+  bool any_folder_ = false;
+  PathTree<Use> tree_;
 };
 
 }  // namespace unzip

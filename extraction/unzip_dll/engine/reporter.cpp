@@ -18,7 +18,38 @@ uint32_t CompressionFactor(uint64_t uncompressed, uint64_t compressed) {
   return static_cast<uint32_t>((uncompressed - compressed) * 100 / uncompressed);
 }
 
+struct AbortLines {
+  std::string out_of_memory;
+  std::string internal;
+};
+
+const AbortLines& PreparedAbortLines() {
+  static const AbortLines lines{
+      ToCallerText("Mémoire insuffisante : extraction abandonnée, la destination est inchangée.") +
+          "\r\n",
+      ToCallerText("Erreur interne : extraction abandonnée, la destination est inchangée.") +
+          "\r\n"};
+  return lines;
+}
+
 }  // namespace
+
+void PrepareAbortLines() { (void)PreparedAbortLines(); }
+
+void ReportAbort(const UnzipCallbackRecord* callbacks, AbortCause cause) noexcept {
+  if (callbacks == nullptr || callbacks->print == nullptr) return;
+  try {
+    const AbortLines& lines = PreparedAbortLines();
+    const std::string& line =
+        cause == AbortCause::kOutOfMemory ? lines.out_of_memory : lines.internal;
+    char buffer[256];
+    std::size_t size = std::min(line.size(), sizeof buffer - 1);
+    std::memcpy(buffer, line.data(), size);
+    buffer[size] = '\0';
+    callbacks->print(buffer, static_cast<int32_t>(size));
+  } catch (...) {  // the lines could not even be made: the code alone says it
+  }
+}
 
 Reporter::Reporter(const UnzipCallbackRecord& callbacks, int32_t message_level, bool verbose)
     : callbacks_(callbacks),

@@ -27,6 +27,12 @@ struct ListingLine {
   bool encrypted = false;
 };
 
+// The lines that end a run an exception cut short: made ready at the start
+// of a run, while memory is there, and printed without allocating.
+enum class AbortCause { kOutOfMemory, kInternal };
+void PrepareAbortLines();
+void ReportAbort(const UnzipCallbackRecord* callbacks, AbortCause cause) noexcept;
+
 class Reporter {
  public:
   Reporter(const UnzipCallbackRecord& callbacks, int32_t message_level, bool verbose);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "journal_names.h"
 #include "name_pattern.h"
+#include "path_tree.h"
 
 namespace unzip {
 namespace {
@@ -22,40 +22,67 @@ Error Refuse(const std::string& why, const std::string& name) {
   return {ErrorKind::kUnsafeEntry, "Entrée refusée (" + why + ") : " + PrintableName(name)};
 }
 
+// What each path of the plan holds. Files and links are claimed first, then
+// the folders on their way: a path through a file or a link is refused
+// whatever the order of entries.
 class Occupancy {
  public:
-  explicit Occupancy(bool case_insensitive) : fold_(case_insensitive) {}
+  Occupancy(const std::vector<Target>& targets, bool case_insensitive)
+      : targets_(targets), fold_(case_insensitive), tree_(case_insensitive) {}
 
-  // Records what a path holds; a second claim is a conflict unless both
-  // are folders.
-  Status Claim(const std::string& relative, Kind kind, const std::string& entry_name) {
-    std::string key = Key(relative);
-    auto it = taken_.find(key);
-    if (it == taken_.end()) {
-      // The name as written is kept only where case is folded, for the message.
-      taken_.emplace(std::move(key), Slot{kind, fold_ ? relative : std::string()});
-      return Status::Ok();
+  Status ClaimOwnPath(std::size_t index) {
+    const std::vector<std::string>& parts = targets_[index].components;
+    PathNode node = kTopNode;
+    for (const std::string& part : parts) node = tree_.Child(node, part);
+    return Claim(node, index, parts.size(), KindOf(*targets_[index].entry));
+  }
+
+  Status ClaimFolders(std::size_t index) {
+    const std::vector<std::string>& parts = targets_[index].components;
+    PathNode node = kTopNode;
+    for (std::size_t depth = 1; depth < parts.size(); ++depth) {
+      node = tree_.Child(node, parts[depth - 1]);
+      if (Status s = Claim(node, index, depth, Kind::kFolder); !s) return s;
     }
-    if (it->second.kind == Kind::kFolder && kind == Kind::kFolder) return Status::Ok();
-    if (fold_ && it->second.relative != relative)
-      return Refuse("ne diffère que par la casse de " + PrintableName(it->second.relative),
-                    entry_name);
-    if (it->second.kind != Kind::kFolder && kind != Kind::kFolder)
-      return Refuse("en double", entry_name);
-    return Refuse("fichier et dossier à la fois", entry_name);
+    return Status::Ok();
   }
 
  private:
+  // The first claim of a path: by which target, down to which depth.
   struct Slot {
-    Kind kind;
-    std::string relative;
+    bool taken = false;
+    Kind kind = Kind::kFolder;
+    std::size_t target = 0;
+    std::size_t depth = 0;
   };
-  std::string Key(const std::string& relative) const {
-    return fold_ ? FoldCase(relative) : relative;
+
+  // A second claim is a conflict unless both are folders.
+  Status Claim(PathNode node, std::size_t index, std::size_t depth, Kind kind) {
+    Slot& slot = tree_[node];
+    if (!slot.taken) {
+      slot = Slot{true, kind, index, depth};
+      return Status::Ok();
+    }
+    if (slot.kind == Kind::kFolder && kind == Kind::kFolder) return Status::Ok();
+    const std::string& entry_name = targets_[index].entry->name;
+    std::string earlier = Written(slot.target, slot.depth);
+    if (fold_ && earlier != Written(index, depth))
+      return Refuse("ne diffère que par la casse de " + PrintableName(earlier), entry_name);
+    if (slot.kind != Kind::kFolder && kind != Kind::kFolder) return Refuse("en double", entry_name);
+    return Refuse("fichier et dossier à la fois", entry_name);
   }
 
+  // The first `depth` names of a target as written; only for refusals.
+  std::string Written(std::size_t index, std::size_t depth) const {
+    const std::vector<std::string>& parts = targets_[index].components;
+    std::string path;
+    for (std::size_t i = 0; i < depth; ++i) path += (i ? "/" : "") + parts[i];
+    return path;
+  }
+
+  const std::vector<Target>& targets_;
   bool fold_;
-  std::unordered_map<std::string, Slot> taken_;
+  PathTree<Slot> tree_;
 };
 
 // "./" as bsdtar writes it: the destination, which stands already.
@@ -122,30 +149,17 @@ Result<std::vector<Target>> PlanTargets(const std::vector<const ZipEntry*>& entr
                                         const TargetRules& rules) {
   std::vector<Target> targets;
   targets.reserve(entries.size());
-  Occupancy occupancy(rules.case_insensitive);
+  Occupancy occupancy(targets, rules.case_insensitive);
   for (const ZipEntry* entry : entries) {
     if (IsFolderEntry(*entry) && !rules.honor_directories) continue;
     if (NamesTheDestination(*entry)) continue;
     Result<Target> target = MakeTarget(*entry, rules);
     if (!target) return target.error();
-    if (Status s = occupancy.Claim(target->relative, KindOf(*entry), entry->name); !s)
-      return s.error();
     targets.push_back(std::move(*target));
+    if (Status s = occupancy.ClaimOwnPath(targets.size() - 1); !s) return s.error();
   }
-  // Folders of every path, once all files and links are known: a path
-  // through a file or a link is refused whatever the order of entries.
-  std::unordered_set<std::string> parents_done;
-  for (const Target& target : targets) {
-    std::size_t slash = target.relative.find_last_of('/');
-    if (slash == std::string::npos || !parents_done.insert(target.relative.substr(0, slash)).second)
-      continue;  // no folder, or its folders claimed already
-    std::string prefix;
-    for (std::size_t i = 0; i + 1 < target.components.size(); ++i) {
-      prefix += (i ? "/" : "") + target.components[i];
-      if (Status s = occupancy.Claim(prefix, Kind::kFolder, target.entry->name); !s)
-        return s.error();
-    }
-  }
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    if (Status s = occupancy.ClaimFolders(i); !s) return s.error();
   return targets;
 }
 

@@ -20,8 +20,10 @@ Error InTheWay(const std::string& path, FileKind kind) {
 
 }  // namespace
 
-Transaction::Transaction(FileSystem& fs, std::string root)
-    : fs_(fs), root_(std::move(root)), token_(NewStagingToken()) {}
+Transaction::Transaction(FileSystem& fs, std::string root, bool case_insensitive)
+    : fs_(fs), root_(std::move(root)), token_(NewStagingToken()), folders_(case_insensitive) {
+  folders_[kTopNode].state = FolderState::kStanding;
+}
 
 // Never throws: it runs while an error, out of memory included, unwinds
 // through the host program. What it could not undo, the journal keeps for
@@ -45,42 +47,76 @@ Status Transaction::Recover() {
   return Status::Ok();
 }
 
-Status Transaction::PlanFolder(const std::vector<std::string>& components) {
-  std::string relative;
+Result<PathNode> Transaction::PlanFolder(const std::vector<std::string>& components) {
+  PathNode node = kTopNode;
   for (const std::string& part : components) {
-    std::string parent = relative;
-    relative = relative.empty() ? part : relative + "/" + part;
-    if (checked_folders_.count(relative)) continue;
-    Result<FileInfo> info = fs_.Stat(JoinPath(root_, relative));
-    if (!info) return info.error();
-    if (info->kind == FileKind::kMissing)
-      PlanNewFolder(relative, parent, part);
-    else if (info->kind != FileKind::kDirectory)
-      return InTheWay(JoinPath(root_, relative), info->kind);
-    checked_folders_.insert(relative);
+    node = folders_.Child(node, part);
+    if (folders_[node].state == FolderState::kUnchecked)
+      if (Status s = CheckFolder(node); !s) return s.error();
   }
+  return node;
+}
+
+Status Transaction::CheckFolder(PathNode node) {
+  // Nothing stands in a folder that is missing: no lookup below it.
+  if (folders_[folders_.Parent(node)].state == FolderState::kNew) {
+    PlanNewFolder(node);
+    return Status::Ok();
+  }
+  std::string path = JoinPath(root_, folders_.Path(node));
+  Result<FileInfo> info = fs_.Stat(path);
+  if (!info) return info.error();
+  if (info->kind == FileKind::kMissing)
+    PlanNewFolder(node);
+  else if (info->kind == FileKind::kDirectory)
+    folders_[node].state = FolderState::kStanding;
+  else
+    return InTheWay(path, info->kind);
   return Status::Ok();
 }
 
-// The first missing folder of a path starts a staging tree; the folders
-// below it are made inside that tree.
-void Transaction::PlanNewFolder(const std::string& relative, const std::string& parent,
-                                const std::string& name) {
-  auto staged_parent = staged_folders_.find(parent);
-  std::string staged;
-  if (staged_parent == staged_folders_.end()) {
-    staged = TempName(relative, plan_.trees.size(), StagingKind::kTree);
-    plan_.trees.push_back({relative, staged});
-  } else {
-    staged = staged_parent->second + "/" + name;
+// The first missing folder of a path starts a staging tree beside its
+// final place; the folders below it are made inside that tree.
+void Transaction::PlanNewFolder(PathNode node) {
+  Folder& folder = folders_[node];
+  const Folder& parent = folders_[folders_.Parent(node)];
+  folder.state = FolderState::kNew;
+  if (parent.state == FolderState::kNew) {
+    folder.tree = parent.tree;
+    folder.depth = parent.depth + 1;
+    new_folders_.push_back(node);
+    return;
   }
-  staged_folders_.emplace(relative, staged);
-  folder_order_.push_back(relative);
+  folder.tree = static_cast<uint32_t>(plan_.trees.size());
+  std::string relative = folders_.Path(node);
+  plan_.trees.push_back({relative, TempName(relative, plan_.trees.size(), StagingKind::kTree)});
+  tree_tops_.push_back(node);
 }
 
-Result<FileInfo> Transaction::Inspect(const std::string& relative) {
+std::string Transaction::StagedPath(PathNode node) const {
+  const Folder& folder = folders_[node];
+  PathNode top = tree_tops_[folder.tree];
+  const std::string& tree = plan_.trees[folder.tree].temp_path;
+  return node == top ? tree : tree + "/" + folders_.PathBelow(top, node);
+}
+
+// Deeper than this, a new folder is made in its tree's top folder and
+// moved into its parent afterwards: every call then names a short path,
+// and a deep tree costs each call the same as a shallow one.
+constexpr uint32_t kMostDirectDepth = 8;
+
+bool Transaction::MadeShallow(PathNode node) const {
+  return folders_[node].depth > kMostDirectDepth;
+}
+
+std::string Transaction::ShallowPath(PathNode node) const {
+  return plan_.trees[folders_[node].tree].temp_path + "/" +
+         MakeStagingName(token_, node, StagingKind::kTree);
+}
+
+Result<FileInfo> Transaction::Inspect(PathNode folder, const std::string& relative) {
   // Nothing stands yet in a folder this run makes: one lookup less a file.
-  if (staged_folders_.count(Parent(relative))) return FileInfo{};
+  if (folders_[folder].state == FolderState::kNew) return FileInfo{};
   return fs_.Stat(JoinPath(root_, relative));
 }
 
@@ -91,12 +127,11 @@ std::string Transaction::TempName(const std::string& relative, std::size_t index
   return folder.empty() ? name : folder + "/" + name;
 }
 
-std::size_t Transaction::PlanFile(const std::string& relative, bool replaces) {
+std::size_t Transaction::PlanFile(PathNode folder, const std::string& relative, bool replaces) {
   std::size_t index = plan_.files.size();
-  std::size_t slash = relative.find_last_of('/');
-  auto staged = staged_folders_.find(Parent(relative));
-  if (staged != staged_folders_.end()) {
-    plan_.files.push_back({relative, staged->second + relative.substr(slash), "", false, true});
+  if (folders_[folder].state == FolderState::kNew) {
+    std::size_t slash = relative.find_last_of('/');
+    plan_.files.push_back({relative, StagedPath(folder) + relative.substr(slash), "", false, true});
     return index;
   }
   plan_.files.push_back({relative, TempName(relative, index, StagingKind::kTemp),
@@ -134,9 +169,31 @@ Status Transaction::Begin() {
   if (Status s = MakeRoot(); !s) return s;
   if (Status s = WriteJournal(fs_, root_, plan_); !s) return s;
   journal_written_ = true;
-  for (const std::string& folder : folder_order_) {
-    std::string staged = JoinPath(root_, staged_folders_.at(folder));
-    if (Status s = fs_.MakeFolder(staged); !s) return NamedAs(s, staged, JoinPath(root_, folder));
+  return MakeTrees();
+}
+
+// Tops first, then the folders below them, parents first; the deep ones
+// in their tree's top folder, then moved into their parents, children
+// before parents so that each parent is still where it was made.
+Status Transaction::MakeTrees() {
+  auto made = [&](Status s, PathNode node, const std::string& at) {
+    return NamedAs(std::move(s), at, JoinPath(root_, folders_.Path(node)));
+  };
+  for (PathNode top : tree_tops_) {
+    std::string staged = JoinPath(root_, StagedPath(top));
+    if (Status s = fs_.MakeFolder(staged); !s) return made(s, top, staged);
+  }
+  for (PathNode node : new_folders_) {
+    std::string staged = JoinPath(root_, MadeShallow(node) ? ShallowPath(node) : StagedPath(node));
+    if (Status s = fs_.MakeFolder(staged); !s) return made(s, node, staged);
+  }
+  for (auto it = new_folders_.rbegin(); it != new_folders_.rend(); ++it) {
+    if (!MadeShallow(*it)) continue;
+    PathNode parent = folders_.Parent(*it);
+    std::string into = MadeShallow(parent) ? ShallowPath(parent) : StagedPath(parent);
+    std::string from = JoinPath(root_, ShallowPath(*it));
+    std::string to = JoinPath(root_, into + "/" + folders_.Name(*it));
+    if (Status s = fs_.Rename(from, to); !s) return made(s, *it, from);
   }
   return Status::Ok();
 }

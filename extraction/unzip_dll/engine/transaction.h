@@ -7,21 +7,23 @@
 // point puts the destination back as it was, and the journal lets the next
 // run do the same after a kill.
 #include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "error.h"
 #include "file_system.h"
 #include "journal.h"
+#include "path_tree.h"
 
 namespace unzip {
 
 class Transaction {
  public:
   // `root` is the destination folder, '/'-separated; it may not exist yet.
-  Transaction(FileSystem& fs, std::string root);
+  // `case_insensitive`: the destination ignores case, so folders whose
+  // names differ only in case are one.
+  Transaction(FileSystem& fs, std::string root, bool case_insensitive = false);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();  // rolls back unless committed; never throws
@@ -32,12 +34,13 @@ class Transaction {
   Status Recover();
   // Checks the folders of `components` (relative to the root) one by one:
   // each must be missing or a real folder, never a link. Missing ones are
-  // created by Begin.
-  Status PlanFolder(const std::vector<std::string>& components);
-  // What stands now at a relative path (the link itself for a link).
-  Result<FileInfo> Inspect(const std::string& relative);
-  // Plans a file; its folder must have been planned. Returns its index.
-  std::size_t PlanFile(const std::string& relative, bool replaces);
+  // created by Begin. Returns the last folder, kTopNode for none.
+  Result<PathNode> PlanFolder(const std::vector<std::string>& components);
+  // What stands now at `relative`, a path in the planned `folder` (the
+  // link itself for a link).
+  Result<FileInfo> Inspect(PathNode folder, const std::string& relative);
+  // Plans a file at `relative` in the planned `folder`. Returns its index.
+  std::size_t PlanFile(PathNode folder, const std::string& relative, bool replaces);
 
   // Writes the journal and makes the folders (recovering first if not done).
   Status Begin();
@@ -50,19 +53,31 @@ class Transaction {
   void Rollback();
 
  private:
+  enum class FolderState : uint8_t { kUnchecked, kStanding, kNew };
+  struct Folder {
+    FolderState state = FolderState::kUnchecked;
+    uint32_t tree = 0;   // a new folder's staging tree, in plan_.trees
+    uint32_t depth = 0;  // below the tree's top folder
+  };
+
   Status MakeRoot();
-  void PlanNewFolder(const std::string& relative, const std::string& parent,
-                     const std::string& name);
+  Status MakeTrees();
+  Status CheckFolder(PathNode node);
+  void PlanNewFolder(PathNode node);
   std::string TempName(const std::string& relative, std::size_t index, StagingKind kind) const;
+  // Where a new folder is staged, relative to the root.
+  std::string StagedPath(PathNode node) const;
+  // Where a deep new folder is first made: in its tree's top folder.
+  std::string ShallowPath(PathNode node) const;
+  bool MadeShallow(PathNode node) const;
 
   FileSystem& fs_;
   std::string root_;
   std::string token_;
   Plan plan_;
-  std::unordered_set<std::string> checked_folders_;
-  // Folders missing now, by final path: where Begin makes them.
-  std::unordered_map<std::string, std::string> staged_folders_;
-  std::vector<std::string> folder_order_;   // final paths, parents first
+  PathTree<Folder> folders_;
+  std::vector<PathNode> tree_tops_;         // per plan_.trees
+  std::vector<PathNode> new_folders_;       // parents first
   std::vector<std::string> created_roots_;  // outside the journal's reach
   bool recovered_ = false;
   bool begun_ = false;

@@ -290,7 +290,7 @@ TEST_F(EngineTest, ARollbackOutOfMemoryKeepsTheHostAliveAndTheJournal) {
   try {
     Transaction tx(memory, Slashed(dest_));
     ASSERT_TRUE(tx.Recover().ok());
-    std::size_t index = tx.PlanFile("a.txt", true);
+    std::size_t index = tx.PlanFile(kTopNode, "a.txt", true);
     ASSERT_TRUE(tx.Begin().ok());
     WriteFile(fs::u8path(tx.TempPath(index)), "new a");
     memory.out = true;
