@@ -1,5 +1,6 @@
 // Extraction into the destination: plan every target, check space, stage
 // each file beside its final place, then commit all at once.
+#include <new>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -308,7 +309,10 @@ Status PlanFile(RunPlan& plan, ArchiveRun& run, const Target& target, PathNode f
     Count(plan.needed, replaced, false);
     write.index = replaced.index;
   } else {
-    write.index = plan.tx.PlanFile(folder, target.relative, *decision == Decision::kReplace);
+    Result<std::size_t> index =
+        plan.tx.PlanFile(folder, target.relative, *decision == Decision::kReplace);
+    if (!index) return index.error();
+    write.index = *index;
   }
   plan.paths.SetFile(target.components, plan.writes.size());
   plan.writes.push_back(write);
@@ -381,8 +385,12 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   LinkPaths links{first.fs, tx, PlannedLinks(*targets)};
   if (Status s = StageAll(first.fs, tx, links, plan.writes); !s) return s;
   if (Status s = tx.Commit(); !s) return s;
-  first.reporter.Summary(std::to_string(plan.writes.size()) + " fichiers extraits, " +
-                         std::to_string(plan.skipped) + " conservés.");
+  // Committed: the files stand, and nothing may report the run as failed.
+  try {
+    first.reporter.Summary(std::to_string(plan.writes.size()) + " fichiers extraits, " +
+                           std::to_string(plan.skipped) + " conservés.");
+  } catch (const std::bad_alloc&) {
+  }
   return Status::Ok();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
@@ -65,6 +66,10 @@ class FileSystem {
   // Whether calls may come from several threads at once; files are then
   // staged on worker threads.
   virtual bool ThreadSafe() const { return false; }
+  // The longest path this system opens, in the units PathUnits counts: a
+  // longer one fails whatever is done, so a plan refuses it up front.
+  virtual std::size_t LongestPath() const { return SIZE_MAX; }
+  virtual std::size_t PathUnits(std::string_view utf8) const { return utf8.size(); }
 };
 
 // The real file system of this platform.

@@ -1,6 +1,7 @@
 // POSIX side of the file system seam: O_NOFOLLOW opens, lstat, rename(2).
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -210,6 +211,7 @@ class PosixFileSystem final : public FileSystem {
   Status RemoveLater(const std::string& path) override { return RemoveFile(path); }
 
   bool ThreadSafe() const override { return true; }
+  std::size_t LongestPath() const override { return PATH_MAX - 1; }
 };
 
 }  // namespace

@@ -61,6 +61,18 @@ std::string Narrow(const wchar_t* text) {
   return out;
 }
 
+// UTF-16 units of a UTF-8 text: one per sequence, two for those beyond
+// the basic plane.
+std::size_t Utf16Units(std::string_view utf8) {
+  std::size_t units = 0;
+  for (char c : utf8) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xc0) != 0x80) ++units;
+    if (byte >= 0xf0) ++units;
+  }
+  return units;
+}
+
 // The long-path form, "\\?\C:\..." or "\\?\UNC\server\...", so that deep
 // trees over MAX_PATH work.
 std::wstring LongPath(const std::string& path) {
@@ -247,6 +259,9 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   bool ThreadSafe() const override { return true; }
+  // The long form's limit, less its "\\?\UNC\" prefix.
+  std::size_t LongestPath() const override { return 32767 - 8; }
+  std::size_t PathUnits(std::string_view utf8) const override { return Utf16Units(utf8); }
 };
 
 }  // namespace

@@ -184,18 +184,34 @@ std::string JoinPath(std::string_view root, std::string_view relative) {
   return path;
 }
 
-Status WriteJournal(FileSystem& fs, const std::string& root, const Plan& plan) {
-  std::string path = JoinPath(root, kJournalName);
-  std::string fresh = JoinPath(root, kFreshJournalName);
-  if (Status s = RemoveIfPresent(fs, fresh); !s) return s;
+namespace {
+
+Status WriteFresh(FileSystem& fs, const std::string& fresh, const std::string& path,
+                  const std::string& text) {
   Result<std::unique_ptr<WritableFile>> file = fs.CreateNew(fresh);
   if (!file) return file.error();
-  std::string text = EncodePlan(plan);
   Status written = (*file)->Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   if (written) written = (*file)->Sync();
   Status closed = (*file)->Close();
   if (written && !closed) written = closed;
   if (written) written = fs.Rename(fresh, path);
+  return written;
+}
+
+}  // namespace
+
+Status WriteJournal(FileSystem& fs, const std::string& root, const Plan& plan) {
+  std::string path = JoinPath(root, kJournalName);
+  std::string fresh = JoinPath(root, kFreshJournalName);
+  std::string text = EncodePlan(plan);
+  if (Status s = RemoveIfPresent(fs, fresh); !s) return s;
+  Status written;
+  try {
+    written = WriteFresh(fs, fresh, path, text);
+  } catch (...) {  // out of memory: no half-written journal is left behind
+    (void)fs.RemoveFile(fresh);
+    throw;
+  }
   if (!written) (void)fs.RemoveFile(fresh);
   return written;
 }

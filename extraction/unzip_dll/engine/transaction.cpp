@@ -23,6 +23,7 @@ Error InTheWay(const std::string& path, FileKind kind) {
 Transaction::Transaction(FileSystem& fs, std::string root, bool case_insensitive)
     : fs_(fs), root_(std::move(root)), token_(NewStagingToken()), folders_(case_insensitive) {
   folders_[kTopNode].state = FolderState::kStanding;
+  folders_[kTopNode].units = fs_.PathUnits(root_);
 }
 
 // Never throws: it runs while an error, out of memory included, unwinds
@@ -47,12 +48,18 @@ Status Transaction::Recover() {
   return Status::Ok();
 }
 
+// Staged names are longer than final ones by at most this much.
+constexpr std::size_t kStagingSlack = 40;
+
 Result<PathNode> Transaction::PlanFolder(const std::vector<std::string>& components) {
   PathNode node = kTopNode;
   for (const std::string& part : components) {
+    PathNode parent = node;
     node = folders_.Child(node, part);
-    if (folders_[node].state == FolderState::kUnchecked)
-      if (Status s = CheckFolder(node); !s) return s.error();
+    if (folders_[node].state != FolderState::kUnchecked) continue;
+    folders_[node].units = folders_[parent].units + 1 + fs_.PathUnits(part);
+    if (!Fits(folders_[node].units)) return TooLong(folders_.Path(node));
+    if (Status s = CheckFolder(node); !s) return s.error();
   }
   return node;
 }
@@ -127,10 +134,24 @@ std::string Transaction::TempName(const std::string& relative, std::size_t index
   return folder.empty() ? name : folder + "/" + name;
 }
 
-std::size_t Transaction::PlanFile(PathNode folder, const std::string& relative, bool replaces) {
+bool Transaction::Fits(std::size_t units) const {
+  return units + kStagingSlack <= fs_.LongestPath();
+}
+
+Error Transaction::TooLong(const std::string& relative) const {
+  return Error{ErrorKind::kWrite, "Chemin trop long pour ce système (" +
+                                      std::to_string(fs_.LongestPath()) +
+                                      " caractères au plus) : " + JoinPath(root_, relative)};
+}
+
+Result<std::size_t> Transaction::PlanFile(PathNode folder, const std::string& relative,
+                                          bool replaces) {
+  std::size_t slash = relative.find_last_of('/');
+  std::string_view name = relative;
+  if (slash != std::string::npos) name.remove_prefix(slash + 1);
+  if (!Fits(folders_[folder].units + 1 + fs_.PathUnits(name))) return TooLong(relative);
   std::size_t index = plan_.files.size();
   if (folders_[folder].state == FolderState::kNew) {
-    std::size_t slash = relative.find_last_of('/');
     plan_.files.push_back({relative, StagedPath(folder) + relative.substr(slash), "", false, true});
     return index;
   }
@@ -217,19 +238,29 @@ Status Transaction::Commit() {
     if (Status s = fs_.Rename(temp_path, final_path); !s) return NamedAs(s, temp_path, final_path);
   }
   // The committed journal is the commit point: until it is written, a
-  // failure still rolls everything back.
+  // failure still rolls everything back, an exception included.
   plan_.phase = JournalPhase::kCommitted;
-  if (Status s = WriteJournal(fs_, root_, plan_); !s) {
+  Status committed;
+  try {
+    committed = WriteJournal(fs_, root_, plan_);
+  } catch (...) {
     plan_.phase = JournalPhase::kCommitting;
-    return s;
+    throw;
+  }
+  if (!committed) {
+    plan_.phase = JournalPhase::kCommitting;
+    return committed;
   }
   // The new files stand: cleanup failures only leave leftovers that the
   // journal hands to the next run.
   done_ = true;
-  // Every temporary file was renamed: only what was replaced is left.
-  Plan left = plan_;
-  std::erase_if(left.files, [](const PlannedFile& file) { return !file.replaces; });
-  (void)Unwind(fs_, root_, left);
+  try {
+    // Every temporary file was renamed: only what was replaced is left.
+    Plan left = plan_;
+    std::erase_if(left.files, [](const PlannedFile& file) { return !file.replaces; });
+    (void)Unwind(fs_, root_, left);
+  } catch (...) {  // out of memory: the committed journal leaves the rest to the next run
+  }
   return Status::Ok();
 }
 

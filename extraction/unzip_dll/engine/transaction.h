@@ -39,8 +39,9 @@ class Transaction {
   // What stands now at `relative`, a path in the planned `folder` (the
   // link itself for a link).
   Result<FileInfo> Inspect(PathNode folder, const std::string& relative);
-  // Plans a file at `relative` in the planned `folder`. Returns its index.
-  std::size_t PlanFile(PathNode folder, const std::string& relative, bool replaces);
+  // Plans a file at `relative` in the planned `folder`. Returns its index;
+  // fails when its path is longer than the system takes.
+  Result<std::size_t> PlanFile(PathNode folder, const std::string& relative, bool replaces);
 
   // Writes the journal and makes the folders (recovering first if not done).
   Status Begin();
@@ -56,13 +57,16 @@ class Transaction {
   enum class FolderState : uint8_t { kUnchecked, kStanding, kNew };
   struct Folder {
     FolderState state = FolderState::kUnchecked;
-    uint32_t tree = 0;   // a new folder's staging tree, in plan_.trees
-    uint32_t depth = 0;  // below the tree's top folder
+    uint32_t tree = 0;      // a new folder's staging tree, in plan_.trees
+    uint32_t depth = 0;     // below the tree's top folder
+    std::size_t units = 0;  // of its path from the root, as the system counts
   };
 
   Status MakeRoot();
   Status MakeTrees();
   Status CheckFolder(PathNode node);
+  bool Fits(std::size_t units) const;
+  Error TooLong(const std::string& relative) const;
   void PlanNewFolder(PathNode node);
   std::string TempName(const std::string& relative, std::size_t index, StagingKind kind) const;
   // Where a new folder is staged, relative to the root.

@@ -290,9 +290,10 @@ TEST_F(EngineTest, ARollbackOutOfMemoryKeepsTheHostAliveAndTheJournal) {
   try {
     Transaction tx(memory, Slashed(dest_));
     ASSERT_TRUE(tx.Recover().ok());
-    std::size_t index = tx.PlanFile(kTopNode, "a.txt", true);
+    Result<std::size_t> index = tx.PlanFile(kTopNode, "a.txt", true);
+    ASSERT_TRUE(index.ok());
     ASSERT_TRUE(tx.Begin().ok());
-    WriteFile(fs::u8path(tx.TempPath(index)), "new a");
+    WriteFile(fs::u8path(tx.TempPath(*index)), "new a");
     memory.out = true;
     throw std::runtime_error("staging failed");
   } catch (const std::runtime_error&) {
