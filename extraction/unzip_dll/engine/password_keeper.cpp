@@ -6,7 +6,7 @@ namespace unzip {
 
 Result<std::unique_ptr<EntryReader>> PasswordKeeper::Open(const ZipArchive& archive,
                                                           const ZipEntry& entry) {
-  if (!entry.encrypted() || !last_good_.empty()) {
+  if (!entry.encrypted() || entry.nothing_to_decrypt() || !last_good_.empty()) {
     Result<std::unique_ptr<EntryReader>> reader = archive.OpenEntry(entry, last_good_.view());
     if (reader.ok() || reader.error().kind != ErrorKind::kPassword) return reader;
   }
