@@ -140,6 +140,7 @@ def shapes():
         "fflate.zip": fflate_archive(),
         "fflate-descriptor-differs.zip": fflate_archive(descriptor=(0x12345678, 5, 5)),
         "fflate-local-differs.zip": fflate_archive(local_values=(0x12345678, 5, 5)),
+        "fflate-local-size-differs.zip": fflate_archive(local_values=(0, 6, 0)),
         "zipjs-aes-empty.zip": archive([zipjs_aes_entry("empty.txt"), zipjs_folder("sub/"),
                                         zipjs_aes_entry("sub/also-empty.txt")]),
         "zipjs-zipcrypto.zip": archive([zipjs_zipcrypto_entry("empty.txt", b""),

@@ -41,6 +41,7 @@ TEST_F(WriterShapesTest, StreamingWritersExtractAndTheirDamageIsRefused) {
        {{"empty.txt", ""}, {"full.txt", "some secret text\n"}}},
       {"fflate-descriptor-differs.zip", {}, UNZIP_ERROR_FORMAT, 0, {}},
       {"fflate-local-differs.zip", {}, UNZIP_ERROR_FORMAT, 0, {}},
+      {"fflate-local-size-differs.zip", {}, UNZIP_ERROR_FORMAT, 0, {}},
       // Nothing stored, something promised: the right password does not help.
       {"zipjs-aes-empty-sized.zip", {"Sesame-42"}, UNZIP_ERROR_FORMAT, 1, {}},
       {"zipjs-zipcrypto-empty-sized.zip", {"Sesame-42"}, UNZIP_ERROR_FORMAT, 1, {}},
