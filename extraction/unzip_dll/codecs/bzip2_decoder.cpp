@@ -60,6 +60,7 @@ class Bzip2Decoder final : public StreamDecoder {
 
   size_t Gather(std::span<const uint8_t> in) {
     if (input_.size() < 4) input_.Resize(4);  // room for the stream header
+    Compact();
     size_t n = std::min(in.size(), input_.size() - filled_);
     if (n > 0) std::memcpy(input_.data() + filled_, in.data(), n);
     filled_ += n;
@@ -88,8 +89,9 @@ class Bzip2Decoder final : public StreamDecoder {
     MsbBitReader bits({input_.data(), filled_}, bit_position_);
     auto read = ReadBlockOrEnd(bits);
     if (bits.overran()) {
-      if (!ended && filled_ == input_.size()) return Damaged("bloc bzip2 trop long");
-      retry_at_ = std::min(filled_ * 2, input_.size());
+      size_t start = bit_position_ / 8;
+      if (!ended && start == 0 && filled_ == input_.size()) return Damaged("bloc bzip2 trop long");
+      retry_at_ = std::min(start + (filled_ - start) * 2, input_.size());
       return false;  // at the input's end this reports the truncation
     }
     if (!read) return read.error();
@@ -125,11 +127,20 @@ class Bzip2Decoder final : public StreamDecoder {
   }
 
   void Drop(size_t bit_position) {
-    size_t bytes = bit_position / 8;
-    std::memmove(input_.data(), input_.data() + bytes, filled_ - bytes);
-    filled_ -= bytes;
-    bit_position_ = bit_position % 8;
+    bit_position_ = bit_position;
     retry_at_ = 0;
+  }
+
+  // Moves the unread input to the front once half the buffer is read, or
+  // when a block is awaited in a full buffer: moving it after every block
+  // cost more than decoding a stream of small blocks.
+  void Compact() {
+    size_t start = bit_position_ / 8;
+    if (start == 0 || (start < input_.size() / 2 && filled_ < input_.size())) return;
+    std::memmove(input_.data(), input_.data() + start, filled_ - start);
+    filled_ -= start;
+    bit_position_ %= 8;
+    retry_at_ -= std::min(retry_at_, start);
   }
 
   void StartOutput(const Bzip2Block& block) {
@@ -181,7 +192,7 @@ class Bzip2Decoder final : public StreamDecoder {
   State state_ = State::kStreamHeader;
   RawBuffer<uint8_t> input_;
   size_t filled_ = 0;
-  size_t bit_position_ = 0;
+  size_t bit_position_ = 0;  // of the first unread bit, from the buffer's start
   size_t retry_at_ = 0;
   RawBuffer<uint32_t> tt_;
   // Where the block's output stands: its link, what is left of it, the

@@ -10,6 +10,7 @@
 #include "entry_copy.h"
 #include "file_errors.h"
 #include "planned_paths.h"
+#include "secret.h"
 #include "space_needed.h"
 #include "staging_pool.h"
 #include "target_plan.h"
@@ -187,15 +188,18 @@ Status StageFile(ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
   return Status::Ok();
 }
 
-// Only the calling thread may ask for a password.
+// Only the calling thread may ask for a password; a worker tries the one
+// found good so far, so that keys are derived on several threads.
 Result<std::unique_ptr<EntryReader>> OpenReader(ArchiveRun& run, const ZipEntry& entry,
                                                 bool on_caller) {
   if (on_caller) return run.passwords.Open(run.archive, entry);
-  return run.archive.OpenEntry(entry, {});
+  if (!entry.encrypted()) return run.archive.OpenEntry(entry, {});
+  Secret known = run.passwords.Known();
+  return run.archive.OpenEntry(entry, known.view());
 }
 
 // Stages one file; on a worker thread unless `on_caller`, so it calls back
-// nothing and reads no password.
+// nothing and asks no password.
 Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, const Write& write,
              bool on_caller) {
   const ZipEntry& entry = *write.target->entry;
@@ -229,14 +233,22 @@ std::vector<StagingWork> StagingJobs(const Transaction& tx, const LinkPaths& lin
   work.reserve(writes.size());
   for (const Write& write : writes) {
     const ZipEntry& entry = *write.target->entry;
-    // Links are checked against the plan as it stands; passwords are asked.
-    bool on_caller = entry.encrypted() || entry.is_symlink;
-    work.push_back({[&tx, &links, &write, on_caller] {
-                      if (write.shadowed)
-                        return ReadThrough(*write.run, *write.target->entry, on_caller);
-                      return Stage(*write.run, tx, links, write, on_caller);
-                    },
-                    entry.uncompressed_size, on_caller});
+    auto job = [&tx, &links, &write](bool on_caller) {
+      if (write.shadowed) return ReadThrough(*write.run, *write.target->entry, on_caller);
+      return Stage(*write.run, tx, links, write, on_caller);
+    };
+    // Links are checked against the plan as it stands.
+    bool on_caller = entry.is_symlink;
+    StagingWork staging{[job, on_caller] { return job(on_caller); }, entry.uncompressed_size,
+                        on_caller};
+    // A worker waits for a good password; the caller asks for one when it
+    // must, or when the worker's was refused.
+    if (!on_caller && entry.encrypted() && !entry.nothing_to_decrypt()) {
+      PasswordKeeper& passwords = write.run->passwords;
+      staging.ready = [&passwords] { return passwords.HasKnown(); };
+      staging.fallback = [job] { return job(true); };
+    }
+    work.push_back(std::move(staging));
   }
   return work;
 }

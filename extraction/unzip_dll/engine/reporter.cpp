@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compression_factor.h"
 #include "text_encoding.h"
 
 namespace unzip {
@@ -10,12 +11,6 @@ namespace {
 
 uint32_t Clamp32(uint64_t value) {
   return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
-}
-
-// Per cent saved by compression, 0 when nothing was saved.
-uint32_t CompressionFactor(uint64_t uncompressed, uint64_t compressed) {
-  if (uncompressed == 0 || compressed >= uncompressed) return 0;
-  return static_cast<uint32_t>((uncompressed - compressed) * 100 / uncompressed);
 }
 
 struct AbortLines {

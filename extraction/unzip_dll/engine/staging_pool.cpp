@@ -11,7 +11,10 @@ StagingPool::StagingPool(std::vector<StagingWork> work, std::size_t threads, uin
       done_(work_.size(), 0),
       ahead_bytes_(ahead_bytes) {
   if (threads == 0)
-    for (StagingWork& w : work_) w.on_caller = true;
+    for (StagingWork& w : work_) {
+      w.on_caller = true;
+      if (w.fallback) w.job = std::move(w.fallback);
+    }
   for (std::size_t i = 0; i < threads && i < work_.size(); ++i)
     workers_.emplace_back([this] { Serve(); });
 }
@@ -32,6 +35,7 @@ bool StagingPool::MayStart() const {
 bool StagingPool::RunNext(std::unique_lock<std::mutex>& lock) {
   while (next_ < work_.size() && work_[next_].on_caller) ++next_;
   if (stopping_ || next_ == work_.size() || !MayStart()) return false;
+  if (work_[next_].ready && !work_[next_].ready()) return false;
   std::size_t index = next_++;
   in_flight_ += work_[index].bytes;
   lock.unlock();
@@ -61,25 +65,39 @@ void StagingPool::Serve() {
   }
 }
 
+Status StagingPool::RunHere(std::unique_lock<std::mutex>& lock,
+                            const std::function<Status()>& job) {
+  lock.unlock();
+  Status result = job();
+  lock.lock();
+  return result;
+}
+
+Status StagingPool::Await(std::unique_lock<std::mutex>& lock, std::size_t index) {
+  const StagingWork& work = work_[index];
+  while (done_[index] == 0) {
+    if (RunNext(lock)) continue;
+    // Held back for a password that only this thread may ask for.
+    if (next_ == index && work.fallback) {
+      ++next_;
+      return RunHere(lock, work.fallback);
+    }
+    awaited_ = index;
+    ready_.wait(lock);
+  }
+  awaited_ = SIZE_MAX;
+  in_flight_ -= work.bytes;
+  if (thrown_[index]) std::rethrow_exception(thrown_[index]);
+  Status result = std::move(results_[index]);
+  if (!result && result.error().kind == ErrorKind::kPassword && work.fallback)
+    return RunHere(lock, work.fallback);
+  return result;
+}
+
 Status StagingPool::Take(std::size_t index) {
   codecs::BlockCache::Scope keeping(caller_blocks_);
   std::unique_lock<std::mutex> lock(mutex_);
-  Status result;
-  if (work_[index].on_caller) {
-    lock.unlock();
-    result = work_[index].job();
-    lock.lock();
-  } else {
-    while (done_[index] == 0) {
-      if (RunNext(lock)) continue;
-      awaited_ = index;
-      ready_.wait(lock);
-    }
-    awaited_ = SIZE_MAX;
-    in_flight_ -= work_[index].bytes;
-    if (thrown_[index]) std::rethrow_exception(thrown_[index]);
-    result = std::move(results_[index]);
-  }
+  Status result = work_[index].on_caller ? RunHere(lock, work_[index].job) : Await(lock, index);
   taken_ = index + 1;
   room_.notify_all();
   return result;

@@ -23,6 +23,13 @@ struct StagingWork {
   std::function<Status()> job;
   uint64_t bytes = 0;
   bool on_caller = false;  // needs the calling thread (a password prompt, say)
+  // Work that needs the calling thread only sometimes (an encrypted file:
+  // a worker tries the password known so far). A worker starts `job` only
+  // once `ready` says so; the caller runs `fallback` instead when the work
+  // has not started by the time it is awaited, or when `job` was refused
+  // a password.
+  std::function<bool()> ready = nullptr;
+  std::function<Status()> fallback = nullptr;
 };
 
 class StagingPool {
@@ -41,6 +48,8 @@ class StagingPool {
   // Runs the next work that may start, on this thread; false if none.
   bool RunNext(std::unique_lock<std::mutex>& lock);
   bool MayStart() const;
+  Status Await(std::unique_lock<std::mutex>& lock, std::size_t index);
+  static Status RunHere(std::unique_lock<std::mutex>& lock, const std::function<Status()>& job);
 
   std::vector<StagingWork> work_;
   std::vector<Status> results_;

@@ -127,6 +127,7 @@ Result<std::unique_ptr<ByteSource>> OpenAes(std::shared_ptr<const InputFile> fil
 Result<std::unique_ptr<ByteSource>> OpenDecryption(std::shared_ptr<const InputFile> file,
                                                    const ZipEntry& entry,
                                                    std::string_view password) {
+  if (entry.nothing_to_decrypt()) return MakeRangeSource(std::move(file), entry.data_offset, 0);
   if (password.empty()) {
     return Error{ErrorKind::kPassword, "Mot de passe requis : " + entry.name};
   }

@@ -11,7 +11,8 @@
 namespace unzip {
 
 // kPassword when `password` is empty or wrong; kFormat when the entry is
-// too short for its encryption header.
+// too short for its encryption header. An encrypted empty file written as
+// nothing at all opens empty, without a password.
 Result<std::unique_ptr<ByteSource>> OpenDecryption(std::shared_ptr<const InputFile> file,
                                                    const ZipEntry& entry,
                                                    std::string_view password);

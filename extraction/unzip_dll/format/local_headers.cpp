@@ -90,18 +90,26 @@ bool Readable(uint16_t method) {
   return known != nullptr && known->decompressor != nullptr;
 }
 
+// Bit 3 says only where the sizes are written: streaming writers set it
+// in the local header alone (fflate) and leave zeros there. What a local
+// header does give must still be the directory's.
+bool GivenValuesAgree(const LocalHeader& local, const ZipEntry& entry) {
+  auto agrees = [late = (local.flags & kFlagDataDescriptor) != 0](uint64_t given, uint64_t known) {
+    return given == known || (late && given == 0);
+  };
+  return agrees(local.crc32, entry.crc32) && agrees(local.compressed_size, entry.compressed_size) &&
+         agrees(local.uncompressed_size, entry.uncompressed_size);
+}
+
 // Where the two headers disagree on how to read the data, neither can be
 // trusted (libzip calls this an inconsistent archive). An entry whose
 // method we cannot read is refused by that method's name and never read,
 // whatever its local header says.
 bool Consistent(const LocalHeader& local, const ZipEntry& entry) {
-  constexpr uint16_t kReadingFlags = kFlagEncrypted | kFlagDataDescriptor;
   if (local.method != entry.header_method && Readable(entry.method)) return false;
-  if ((local.flags & kReadingFlags) != (entry.flags & kReadingFlags)) return false;
-  if ((local.flags & kFlagDataDescriptor) != 0) return true;
+  if ((local.flags & kFlagEncrypted) != (entry.flags & kFlagEncrypted)) return false;
   if (local.compressed_size == kMask32 || local.uncompressed_size == kMask32) return true;
-  return local.crc32 == entry.crc32 && local.compressed_size == entry.compressed_size &&
-         local.uncompressed_size == entry.uncompressed_size;
+  return GivenValuesAgree(local, entry);
 }
 
 struct Span {
@@ -171,9 +179,10 @@ Status CheckLocalHeaders(const InputFile& file, uint64_t directory_start,
       return DamagedEntry(entry.name, "données hors de l'archive");
     }
     uint64_t end = entry.data_offset + entry.compressed_size;
-    // A data descriptor follows; count its shortest form, as far as the
-    // directory, so that no entry may start inside it.
-    if ((entry.flags & kFlagDataDescriptor) != 0) {
+    // A data descriptor follows where either header says so; count its
+    // shortest form, as far as the directory, so that no entry may start
+    // inside it.
+    if (((local->flags | entry.flags) & kFlagDataDescriptor) != 0) {
       if (!DescriptorAgrees(file, entry, directory_start)) {
         return DamagedEntry(entry.name, "descripteur de données incohérent");
       }

@@ -60,6 +60,11 @@ struct ZipEntry {
   bool is_text = false;     // internal attributes bit 0
 
   bool encrypted() const { return encryption != Encryption::kNone; }
+  // Writers encrypt an empty file into nothing at all (zip.js): no
+  // header, no code, so no password to check and nothing to decrypt.
+  bool nothing_to_decrypt() const {
+    return encrypted() && compressed_size == 0 && uncompressed_size == 0 && crc32 == 0;
+  }
   // Whether the CRC-32 of the data is checked (AE-2 relies on its MAC).
   bool has_crc() const { return !(encryption == Encryption::kAes && aes_version == 2); }
 };

@@ -47,6 +47,24 @@ TEST(Bzip2Oracle, DecodesWhatLibbz2Writes) {
   });
 }
 
+// Blocks are read where they stand in the input buffer, which moves its
+// unread part to the front only now and then: whole streams at once, small
+// or large pieces on either side.
+TEST(Bzip2Oracle, ManyBlocksInPiecesOfAnySize) {
+  for (int kind : {0, 2}) {
+    auto data = testing::SampleData(kind, 700'000);
+    auto stream = Compress(data, 1);
+    const std::pair<size_t, size_t> pieces[] = {
+        {stream.size(), 4093}, {65536, size_t{1} << 20}, {300'001, 777}, {97, 100'003}};
+    for (auto [in_piece, out_piece] : pieces) {
+      auto decoder = MakeBzip2Decoder();
+      auto decoded = testing::DecodeInPieces(*decoder, stream, in_piece, out_piece);
+      ASSERT_TRUE(decoded.ok()) << kind << ": " << in_piece << "/" << out_piece;
+      EXPECT_EQ(decoded.bytes, data) << kind << ": " << in_piece << "/" << out_piece;
+    }
+  }
+}
+
 TEST(Bzip2Oracle, AgreesOnDamagedStreams) {
   auto data = testing::SampleData(0, 3000);
   testing::ExpectAgreementOnFlips(

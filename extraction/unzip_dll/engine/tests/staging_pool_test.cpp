@@ -75,6 +75,46 @@ TEST(StagingPool, TakesEveryResultInOrderAndRunsCallerWorkOnTheCaller) {
   }
 }
 
+// Encrypted files: workers wait until a password is known, the caller
+// runs the fallback for what was not started or was refused a password.
+TEST(StagingPool, WorkWaitingForAPasswordFallsBackToTheCaller) {
+  for (std::size_t threads : {0u, 1u, 2u}) {
+    SCOPED_TRACE(threads);
+    constexpr std::size_t kCount = 20;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> known{false};
+    std::atomic<bool> misplaced{false};
+    std::vector<std::atomic<int>> jobs(kCount), fallbacks(kCount);
+    auto refused = [](std::size_t i) { return i % 7 == 3; };
+    std::vector<StagingWork> work;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      StagingWork w{[&, i]() -> Status {
+                      ++jobs[i];
+                      if (!known.load()) misplaced = true;
+                      if (refused(i)) return Error{ErrorKind::kPassword, "refusé"};
+                      return Status::Ok();
+                    },
+                    1, false};
+      w.ready = [&] { return known.load(); };
+      w.fallback = [&, i]() -> Status {
+        ++fallbacks[i];
+        if (std::this_thread::get_id() != caller) misplaced = true;
+        known = true;
+        return Status::Ok();
+      };
+      work.push_back(std::move(w));
+    }
+    StagingPool pool(std::move(work), threads, 100);
+    for (std::size_t i = 0; i < kCount; ++i) EXPECT_TRUE(pool.Take(i).ok()) << i;
+    EXPECT_FALSE(misplaced.load());
+    for (std::size_t i = 0; i < kCount; ++i) {
+      bool on_worker = threads > 0 && i > 0;
+      EXPECT_EQ(jobs[i].load(), on_worker ? 1 : 0) << i;
+      EXPECT_EQ(fallbacks[i].load(), !on_worker || refused(i) ? 1 : 0) << i;
+    }
+  }
+}
+
 TEST(StagingPool, StartsNoMoreAheadThanItsBudgetAndStopsAtDestruction) {
   std::atomic<int> started{0};
   std::vector<StagingWork> work;

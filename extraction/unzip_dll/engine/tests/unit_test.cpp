@@ -1,11 +1,49 @@
-// The engine's small pure pieces: patterns, case folding, folder paths.
+// The engine's small pure pieces: patterns, case folding, folder paths,
+// the listing's compression factor.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "compression_factor.h"
 #include "name_pattern.h"
 #include "options_from_record.h"
 
 namespace unzip {
 namespace {
+
+TEST(CompressionFactor, IsExactUpToTheLargestSizes) {
+  constexpr uint64_t kMax = UINT64_MAX;
+  constexpr uint64_t k2e63 = uint64_t{1} << 63;
+  struct Case {
+    uint64_t uncompressed, compressed;
+    uint32_t factor;
+  };
+  const Case cases[] = {
+      {0, 0, 0},
+      {0, 5, 0},
+      {1, 0, 100},
+      {1, 1, 0},
+      {2, 1, 50},
+      {3, 1, 66},
+      {100, 1, 99},
+      {1000, 1001, 0},  // grew
+      // Past 1.8e17, 100 times the saving no longer fits in 64 bits.
+      {200'000'000'000'000'000, 100'000'000'000'000'000, 50},
+      {k2e63, k2e63 / 2, 50},
+      {k2e63, 1, 99},
+      {k2e63 + 1, 0, 100},
+      {kMax, 0, 100},
+      {kMax, 1, 99},
+      {kMax, kMax / 2, 50},
+      {kMax, kMax / 100 * 99, 1},
+      {kMax, kMax - 1, 0},
+      {kMax, kMax, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompressionFactor(c.uncompressed, c.compressed), c.factor)
+        << c.uncompressed << " / " << c.compressed;
+  }
+}
 
 TEST(NamePattern, MatchesWildcardsSetsAndCase) {
   struct Case {
