@@ -10,10 +10,14 @@ Usage: run_deep.py ARCHIVE_DIR --tool NAME=PATH [--tool NAME=PATH ...]
 """
 import argparse
 import os
-import shutil
 import statistics
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                "extraction", "unzip_dll", "tests"))
+from scenario_support import remove_deep  # noqa: E402
 
 ARCHIVES = ["deep64k", "deep30x4k", "names10k", "rollback60k"]
 
@@ -27,8 +31,7 @@ def command(tool, path, archive, dest):
 
 
 def clear(dest):
-    # Deep trees defeat rmtree's recursion by path; rm copes.
-    subprocess.run(["rm", "-rf", dest], check=True)
+    remove_deep(dest)
     os.makedirs(dest)
 
 
@@ -60,7 +63,7 @@ def main():
             seconds = statistics.median(r[1] for r in runs)
             peak = max(r[2] for r in runs)
             print(f"| {name} | {tool} | {code} | {seconds:.2f} | {peak:.0f} |", flush=True)
-    shutil.rmtree(dest, ignore_errors=True)
+    remove_deep(dest)
 
 
 if __name__ == "__main__":

@@ -47,32 +47,6 @@ def walk(root):
     return found
 
 
-def remove_deep(root):
-    """Removes a tree of any depth: folders below the first level are moved
-    up to it first, so that no call names a long path (rm -rf takes minutes
-    on a few thousand levels)."""
-    if not os.path.isdir(root):
-        return
-    pending, moved = [(root, 0)], 0
-    while pending:
-        folder, depth = pending[-1]
-        if folder is None:
-            pending.pop()
-            os.rmdir(pending.pop()[0])
-            continue
-        pending.append((None, None))
-        for entry in list(os.scandir(folder)):
-            if not entry.is_dir(follow_symlinks=False):
-                os.unlink(entry.path)
-            elif depth == 0:
-                pending.append((entry.path, 1))
-            else:
-                moved += 1
-                up = os.path.join(root, ".up%d" % moved)
-                os.rename(entry.path, up)
-                pending.append((up, 1))
-
-
 def expected_tree(entries):
     tree = {}
     for name, data in entries:
@@ -97,7 +71,7 @@ class DeepNames(support.ScenarioCase):
     def setUp(self):
         super().setUp()
         # Deep trees defeat shutil.rmtree's recursion.
-        self.addCleanup(remove_deep, self.top)
+        self.addCleanup(support.remove_deep, self.top)
         self.dest = self.folder("d")
 
     def test_a_deep_tree_is_made_whole_and_rolled_back_whole(self):
@@ -133,7 +107,7 @@ class DeepNames(support.ScenarioCase):
         # for the staging names.
         room = 4000 - len(self.tool.host_path(self.dest)) - 60
         entries = []
-        for letter in "abcdefghijklmnopqrstuvwxyzABCD":
+        for letter in "abcdefghijklmnopqrstuvwxyz0123":
             folders = "/".join([letter] * ((room - 6) // 2))
             entries.append((folders + "/f.txt", letter.encode()))
         archive = support.make_zip(self.path("long.zip"), entries, method=zipfile.ZIP_STORED)

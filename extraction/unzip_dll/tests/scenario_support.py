@@ -237,6 +237,32 @@ def snapshot(root):
     return found
 
 
+def remove_deep(root):
+    """Removes a tree of any depth: folders below the first level are moved
+    up to it first, so that no call names a long path (rm -rf takes minutes
+    on a few thousand levels)."""
+    if not os.path.isdir(root):
+        return
+    pending, moved = [(root, 0)], 0
+    while pending:
+        folder, depth = pending[-1]
+        if folder is None:
+            pending.pop()
+            os.rmdir(pending.pop()[0])
+            continue
+        pending.append((None, None))
+        for entry in list(os.scandir(folder)):
+            if not entry.is_dir(follow_symlinks=False):
+                os.unlink(entry.path)
+            elif depth == 0:
+                pending.append((entry.path, 1))
+            else:
+                moved += 1
+                up = os.path.join(root, ".up%d" % moved)
+                os.rename(entry.path, up)
+                pending.append((up, 1))
+
+
 def write_tree(root, files):
     """Creates files (name -> bytes) under root; returns root."""
     for name, data in files.items():
