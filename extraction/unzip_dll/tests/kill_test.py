@@ -108,6 +108,7 @@ class KillMidExtraction(support.ScenarioCase):
         process = self.start(archive, dest)
         output = process.communicate()[0].decode("utf-8", "replace")
         self.assertEqual(process.returncode, support.OK, output)
+        return output
 
     def assertExactly(self, dest, files):
         """The folder holds exactly these files and their folders."""
@@ -159,7 +160,8 @@ class KillMidExtraction(support.ScenarioCase):
         tally[phase] += 1
         if run % 2:
             # An unrelated archive: the recovery alone decides what stands.
-            self.extract(self.unrelated, dest)
+            journal = os.path.exists(os.path.join(dest, OURS[1]))
+            output = self.extract(self.unrelated, dest)
             recovered = digests(support.read_tree(dest))
             recovered.pop("marker.txt", None)
             outcome = "old" if recovered == self.old_digests else "new"
@@ -168,6 +170,10 @@ class KillMidExtraction(support.ScenarioCase):
                                           **{"marker.txt": b"marker\n"}))
             if phase in ("none new", "some new"):
                 self.assertEqual(outcome, "old", "rolled forward from %s" % phase)
+            # The person hears of the earlier run, and which way it went.
+            notice = {"old": "a été annulée", "new": "a été menée à son terme"}[outcome]
+            self.assertEqual("Une extraction interrompue auparavant " + notice in output,
+                             journal, output)
         else:
             self.extract(self.archive, dest)
             self.assertExactly(dest, self.expected)
