@@ -17,7 +17,8 @@ std::optional<std::string> EarlierRunNotice(FileSystem& fs, const std::string& r
   if (!text) return std::nullopt;
   Result<Plan> plan = DecodePlan(*text);
   if (!plan) return std::nullopt;
-  if (plan->phase == JournalPhase::kStaging)
+  // Until every file is renamed in (committed), recovery puts the old ones back.
+  if (plan->phase != JournalPhase::kCommitted)
     return "Une extraction interrompue auparavant a été annulée : le dossier est revenu à son "
            "état d'avant.";
   return "Une extraction interrompue auparavant a été menée à son terme.";

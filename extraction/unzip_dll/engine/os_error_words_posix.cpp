@@ -8,7 +8,7 @@ namespace {
 constexpr OsErrorWords kTable[] = {
     {ENAMETOOLONG, ErrorKind::kWrite, "Nom trop long pour le système de fichiers"},
     {EACCES, ErrorKind::kWrite, "Accès refusé"},
-    {EPERM, ErrorKind::kWrite, "Accès refusé (opération non permise)"},
+    {EPERM, ErrorKind::kWrite, "Accès refusé"},  // an immutable file, mostly
     {EROFS, ErrorKind::kWrite, "Système de fichiers en lecture seule"},
     {ENOSPC, ErrorKind::kWrite, "Disque plein"},
     {EDQUOT, ErrorKind::kWrite, "Quota de disque dépassé"},

@@ -10,7 +10,8 @@
 namespace unzip {
 
 inline Status BlameWrongPassword(Status status, const ZipEntry& entry) {
-  if (status || !entry.encrypted()) return status;
+  // WinZip AES checks two bytes and authenticates the data: damage is damage there.
+  if (status || entry.encryption != Encryption::kTraditional) return status;
   ErrorKind kind = status.error().kind;
   if (kind != ErrorKind::kFormat && kind != ErrorKind::kChecksum) return status;
   return Error{ErrorKind::kPassword,

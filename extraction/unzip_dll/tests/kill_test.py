@@ -99,13 +99,14 @@ class KillMidExtraction(support.ScenarioCase):
         shutil.rmtree(self.path("install"), ignore_errors=True)
         return support.write_tree(self.folder("install"), self.old)
 
-    def start(self, archive, dest):
-        return subprocess.Popen(self.tool.command([archive, "-d", dest, "--quiet"]),
+    def start(self, archive, dest, quiet=True):
+        return subprocess.Popen(self.tool.command([archive, "-d", dest] +
+                                                  (["--quiet"] if quiet else [])),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT)
 
-    def extract(self, archive, dest):
-        process = self.start(archive, dest)
+    def extract(self, archive, dest, quiet=True):
+        process = self.start(archive, dest, quiet)
         output = process.communicate()[0].decode("utf-8", "replace")
         self.assertEqual(process.returncode, support.OK, output)
         return output
@@ -161,7 +162,7 @@ class KillMidExtraction(support.ScenarioCase):
         if run % 2:
             # An unrelated archive: the recovery alone decides what stands.
             journal = os.path.exists(os.path.join(dest, OURS[1]))
-            output = self.extract(self.unrelated, dest)
+            output = self.extract(self.unrelated, dest, quiet=False)
             recovered = digests(support.read_tree(dest))
             recovered.pop("marker.txt", None)
             outcome = "old" if recovered == self.old_digests else "new"
