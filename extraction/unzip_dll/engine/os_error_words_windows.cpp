@@ -5,6 +5,9 @@
 namespace unzip {
 namespace {
 
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
+constexpr long kDiskQuotaExceeded = 1295;
+
 constexpr OsErrorWords kTable[] = {
     {ERROR_FILENAME_EXCED_RANGE, ErrorKind::kWrite, "Nom trop long pour le système de fichiers"},
     {ERROR_BUFFER_OVERFLOW, ErrorKind::kWrite, "Nom trop long pour le système de fichiers"},
@@ -12,7 +15,7 @@ constexpr OsErrorWords kTable[] = {
     {ERROR_WRITE_PROTECT, ErrorKind::kWrite, "Support protégé en écriture"},
     {ERROR_DISK_FULL, ErrorKind::kWrite, "Disque plein"},
     {ERROR_HANDLE_DISK_FULL, ErrorKind::kWrite, "Disque plein"},
-    {ERROR_DISK_QUOTA_EXCEEDED, ErrorKind::kWrite, "Quota de disque dépassé"},
+    {kDiskQuotaExceeded, ErrorKind::kWrite, "Quota de disque dépassé"},
     {ERROR_FILE_NOT_FOUND, ErrorKind::kWrite, "Chemin introuvable"},
     {ERROR_PATH_NOT_FOUND, ErrorKind::kWrite, "Chemin introuvable"},
     {ERROR_INVALID_NAME, ErrorKind::kWrite, "Nom de fichier invalide pour Windows"},

@@ -118,7 +118,7 @@ TEST(OsErrorWordsTest, EveryErrorAPersonCanMeetHasWords) {
       {ERROR_WRITE_PROTECT, ErrorKind::kWrite, "Support protégé en écriture"},
       {ERROR_DISK_FULL, ErrorKind::kWrite, "Disque plein"},
       {ERROR_HANDLE_DISK_FULL, ErrorKind::kWrite, "Disque plein"},
-      {ERROR_DISK_QUOTA_EXCEEDED, ErrorKind::kWrite, "Quota de disque dépassé"},
+      {1295 /* ERROR_DISK_QUOTA_EXCEEDED */, ErrorKind::kWrite, "Quota de disque dépassé"},
       {ERROR_PATH_NOT_FOUND, ErrorKind::kWrite, "Chemin introuvable"},
       {ERROR_SHARING_VIOLATION, ErrorKind::kFileInUse, "Fichier en cours d'utilisation"},
       {ERROR_TOO_MANY_OPEN_FILES, ErrorKind::kWrite, "Trop de fichiers ouverts"},
