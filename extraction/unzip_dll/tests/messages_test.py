@@ -88,8 +88,10 @@ class Messages(support.ScenarioCase):
              support.PASSWORD, "Mot de passe incorrect : a.txt", True),
             ("no terminal, no password file", [h(crypt), "-d", dest],
              support.PASSWORD, "--password-file FICHIER", True),
-            ("name too long", [h(self.one_file()), "-d", long_name],
-             support.WRITE, "Nom trop long pour le système de fichiers", True),
+            # Wine reports a name over 255 characters as a missing path.
+            ("name too long", [h(self.one_file()), "-d", long_name], support.WRITE,
+             "Chemin introuvable" if self.tool.windows else
+             "Nom trop long pour le système de fichiers", True),
             ("nothing matched", [h(self.one_file()), "-d", dest, "--include", "*.exe"],
              support.NOTHING_MATCHED, "aucune entrée de l'archive ne correspond", True),
             ("an unquoted pattern", [h(two[0]), h(two[1]), "-d", dest],
