@@ -41,6 +41,11 @@ void* UnzipLibrary::Entry(const char* name, void*& cached) {
   return cached = entry;
 }
 
+void* UnzipLibrary::FindEntry(const char* name) {
+  if (!library_) library_.emplace(platform::SharedLibrary::Load(full_path_));
+  return library_->Symbol(name);
+}
+
 UzpVersion2Entry UnzipLibrary::UzpVersion2() {
   return reinterpret_cast<UzpVersion2Entry>(Entry("UzpVersion2", version_entry_));
 }

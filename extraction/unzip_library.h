@@ -24,6 +24,10 @@ class UnzipLibrary {
   UzpVersion2Entry UzpVersion2();
   Wiz_SingleEntryUnzipEntry Wiz_SingleEntryUnzip();
 
+  // An entry a front end can do without (unzip32_front_end.h): null when
+  // the library lacks it. Loads the library like the others.
+  void* FindEntry(const char* name);
+
   const std::wstring& FullPath() const { return full_path_; }
 
   // The instance the driver uses, bound for the life of the process.

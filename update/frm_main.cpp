@@ -6,6 +6,8 @@
 #include "extraction/cls_unzip.h"
 #include "extraction/extraction_run_state.h"
 #include "platform/failure.h"
+#include "unzip32.h"
+#include "update/exit_codes.h"
 
 namespace nimbal {
 namespace {
@@ -66,6 +68,7 @@ void Frm_Main::Load() {
   try {
     Run();
   } catch (...) {
+    exit_code_ = kUpdateUnexpectedFailure;
     // One handler for every step: a fixed box, then the end of the program.
     try {
       ShowReport(L"La décompression de la mise-à-pour a échoué.", platform::MessageBoxIcon::kError);
@@ -79,7 +82,10 @@ void Frm_Main::Run() {
   const std::wstring target_folder = platform_.ExecutableFolder() + platform_.PathSeparator();
   for (int round = 0; round < kPendingMessageRounds; ++round) platform_.ProcessPendingMessages();
   RunState().UpdateFailed = kFalse;
-  if (IsBlank(archive_path)) return;
+  if (IsBlank(archive_path)) {
+    exit_code_ = kUpdateNoArchiveNamed;
+    return;
+  }
 
   window_->Show();
   window_->MoveTo(platform_.PrimaryScreenWidthTwips() / 2 - window_->OuterWidthTwips() / 2, 0);
@@ -88,6 +94,7 @@ void Frm_Main::Run() {
     case platform::FileSearchOutcome::kFound:
       break;
     case platform::FileSearchOutcome::kNotFound:
+      exit_code_ = kUpdateArchiveNotFound;
       ShowReport(NotFoundText(archive_path), platform::MessageBoxIcon::kInformation);
       return;
     case platform::FileSearchOutcome::kFailed:
@@ -98,6 +105,7 @@ void Frm_Main::Run() {
              platform::MessageBoxIcon::kInformation);
   ExtractArchive(archive_path, target_folder);
   if (RunState().UpdateFailed != kFalse) {
+    if (exit_code_ == kUpdateDone) exit_code_ = UNZIP_ERROR_INTERNAL;
     ShowReport(FailureText(archive_path, target_folder), platform::MessageBoxIcon::kInformation);
     return;
   }
@@ -119,6 +127,7 @@ void Frm_Main::ExtractArchive(std::wstring archive_path, std::wstring target_fol
     returned = true;
   });
   if (!returned || result != 0) {
+    exit_code_ = returned ? result : UNZIP_ERROR_INTERNAL;
     Skipping([&] {
       platform_.ShowMessageBox({.text = unzip.GetLastMessage(),
                                 .title = kApplicationTitle,

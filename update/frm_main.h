@@ -17,6 +17,8 @@ class Frm_Main {
 
   // The update run. Returns when the program is to end, on every path.
   void Load();
+  // What the run came to (update/exit_codes.h), once Load has returned.
+  int ExitCode() const { return exit_code_; }
 
  private:
   void Run();
@@ -25,6 +27,7 @@ class Frm_Main {
 
   UpdatePlatform& platform_;
   std::unique_ptr<platform::BannerWindow> window_;
+  int exit_code_ = 0;
 };
 
 }  // namespace nimbal

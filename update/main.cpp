@@ -1,7 +1,9 @@
 // The installer's entry: the window is created hidden and its Load handling
-// is the whole run. The run sets no exit status of its own.
+// is the whole run, whose outcome is the exit status (update/exit_codes.h).
 #include "platform/password_dialog.h"
+#include "update/exit_codes.h"
 #include "update/frm_main.h"
+#include "update/help.h"
 #include "update/update_platform.h"
 
 #if NIMBAL_WINDOWS
@@ -13,14 +15,18 @@ namespace {
 int RunUpdate() {
   platform::SetPasswordPrompt(platform::ShowPasswordDialog);
   const std::unique_ptr<nimbal::UpdatePlatform> system = nimbal::MakeSystemPlatform();
+  if (nimbal::AsksForHelp(system->CommandLineArguments())) {
+    nimbal::WriteHelp();
+    return nimbal::kUpdateDone;
+  }
   try {
     nimbal::Frm_Main window(*system);
     window.Load();
+    return window.ExitCode();
   } catch (...) {
     // The window could not be made: there is nothing to show anything in.
-    return 1;
+    return nimbal::kUpdateUnexpectedFailure;
   }
-  return 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -14,8 +15,22 @@ namespace nimbal_unzip {
 namespace {
 
 volatile sig_atomic_t interrupted = 0;
+std::atomic<UzpFrontEndStopEntry> stop_hook{nullptr};
 
-void OnInterrupt(int) { interrupted = 1; }
+constexpr char kSecondInterrupt[] =
+    "\nSecond Ctrl-C : arrêt immédiat. La prochaine extraction dans ce dossier finira le "
+    "nettoyage.\n";
+
+// Only async-signal-safe calls: the library's stop is one atomic store.
+void OnInterrupt(int) {
+  if (interrupted == 0) {
+    interrupted = 1;
+    if (UzpFrontEndStopEntry stop = stop_hook.load()) stop();
+    return;
+  }
+  (void)!write(STDERR_FILENO, kSecondInterrupt, sizeof kSecondInterrupt - 1);
+  _exit(130);
+}
 
 // Our texts are UTF-8 on this side, the library's encoding here; a CR
 // before a line end is dropped since the terminal does not want it.
@@ -35,7 +50,8 @@ class PosixConsole final : public Console {
   PosixConsole() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;
+    // No SA_RESTART: a prompt waiting for a line gives up at the first Ctrl-C.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
   }
 
@@ -69,6 +85,7 @@ class PosixConsole final : public Console {
   }
 
   bool Interrupted() const override { return interrupted != 0; }
+  void SetStopHook(UzpFrontEndStopEntry hook) override { stop_hook = hook; }
 
  private:
   static void Put(std::FILE* stream, const std::string& bytes) {

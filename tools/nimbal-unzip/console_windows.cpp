@@ -9,11 +9,43 @@ namespace nimbal_unzip {
 namespace {
 
 volatile LONG interrupted = 0;
+UzpFrontEndStopEntry volatile stop_hook = nullptr;
+HANDLE run_ended = nullptr;  // set once the extraction has returned
 
+constexpr char kSecondInterrupt[] =
+    "\r\nSecond Ctrl-C : arrêt immédiat. La prochaine extraction dans ce dossier finira le "
+    "nettoyage.\r\n";
+
+void SayNextRunCleansUp() {
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == INVALID_HANDLE_VALUE || error == nullptr) return;
+  std::wstring text(kSecondInterrupt, kSecondInterrupt + sizeof kSecondInterrupt - 1);
+  int size = MultiByteToWideChar(CP_UTF8, 0, kSecondInterrupt, -1, nullptr, 0);
+  text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+  MultiByteToWideChar(CP_UTF8, 0, kSecondInterrupt, -1, text.data(), size);
+  if (!text.empty()) text.pop_back();  // its zero
+  DWORD written = 0;
+  WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// Runs on a thread of its own, which the system starts for each event.
 BOOL WINAPI OnControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  // The first Ctrl-C asks for a clean stop; the next one ends the program.
-  return InterlockedExchange(&interrupted, 1) == 0 ? TRUE : FALSE;
+  const bool closing =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const bool first = InterlockedExchange(&interrupted, 1) == 0;
+  if (first || closing) {
+    if (UzpFrontEndStopEntry stop = stop_hook) stop();
+  }
+  if (closing) {
+    // The process ends when this returns: give the roll-back its time
+    // (the system allows about five seconds).
+    if (run_ended != nullptr) WaitForSingleObject(run_ended, 4500);
+    return TRUE;
+  }
+  if (first) return TRUE;
+  SayNextRunCleansUp();
+  return FALSE;  // the next one ends the program
 }
 
 bool IsConsole(HANDLE handle) {
@@ -40,7 +72,10 @@ void Put(DWORD which, std::wstring_view text) {
 
 class WindowsConsole final : public Console {
  public:
-  WindowsConsole() { SetConsoleCtrlHandler(OnControl, TRUE); }
+  WindowsConsole() {
+    run_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnControl, TRUE);
+  }
 
   void Write(std::wstring_view text) override { Put(STD_OUTPUT_HANDLE, text); }
   void WriteError(std::wstring_view text) override { Put(STD_ERROR_HANDLE, text); }
@@ -81,6 +116,10 @@ class WindowsConsole final : public Console {
   }
 
   bool Interrupted() const override { return interrupted != 0; }
+  void SetStopHook(UzpFrontEndStopEntry hook) override { stop_hook = hook; }
+  void RunEnded() override {
+    if (run_ended != nullptr) SetEvent(run_ended);
+  }
 
  private:
   static bool ReadWholeLine(HANDLE input, std::wstring& line) {

@@ -29,7 +29,8 @@ LibraryRecords::LibraryRecords(const ToolOptions& options)
   r.ExtractNewer = options.newer == NewerMode::kNewer;
   r.OverWriteFiles = options.overwrite == OverwriteMode::kAlways;
   r.PromptOverwrite = options.overwrite == OverwriteMode::kAsk;
-  r.MessageLevel = options.verbosity == Verbosity::kQuiet ? 0 : 2;
+  // The names alone are for scripts: no summary line among them.
+  r.MessageLevel = options.verbosity == Verbosity::kQuiet || options.names_only ? 0 : 2;
   r.Verbose = options.verbosity == Verbosity::kVerbose;
   r.TestZip = options.test;
   r.ExtractList = options.list;

@@ -17,7 +17,12 @@ struct ListingEntry {
   bool encrypted = false;
 };
 
+// Before the entries of each archive.
 std::wstring ListingHeader();
+// After a listing that showed an encrypted entry.
+std::wstring ListingLegend();
+// The library's method name in the person's words ("Stored": "Stocké").
+std::wstring MethodInFrench(const std::wstring& method);
 // E.g. "    1234      567   54%  2023-03-05 09:07  Deflated  0badcafe  *dir/name"
 // ('*' before the name of an encrypted entry). Ends with a line end.
 std::wstring ListingLine(const ListingEntry& entry);

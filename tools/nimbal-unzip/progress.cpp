@@ -1,5 +1,7 @@
 #include "progress.h"
 
+#include <algorithm>
+
 namespace nimbal_unzip {
 
 void Progress::AddToTotal(uint64_t bytes) {
@@ -17,8 +19,14 @@ std::wstring Progress::Line() const {
   std::wstring line = L"Fichier " + std::to_wstring(announced_files_);
   const bool has_total = total_files_ > 0;
   if (has_total) line += L" sur " + std::to_wstring(total_files_);
-  line += L", " + FormatBytes(done_bytes_);
-  if (has_total) line += L" sur " + FormatBytes(total_bytes_);
+  uint64_t done = std::max(done_bytes_, processed_bytes_);
+  if (has_total) done = std::min(done, total_bytes_);
+  line += L", " + FormatBytes(done);
+  if (has_total) {
+    line += L" sur " + FormatBytes(total_bytes_);
+    const uint64_t percent = total_bytes_ == 0 ? 100 : done * 100 / total_bytes_;
+    line += L" (" + std::to_wstring(percent) + L" %)";
+  }
   return line;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exit_status.h"
+#include "front_end_link.h"
 #include "library_records.h"
 #include "session.h"
 #include "wipe.h"
@@ -33,10 +34,11 @@ void ShowVersion(Console& console, const UnzipVersionRecord& version) {
                 L"." + std::to_wstring(v.patch) + L"\n");
 }
 
-// A listing pass with nothing printed, whose entries make the progress total.
-// A failure here is left to the real call to report.
-void CollectTotals(const ToolOptions& options, Session& session,
-                   Wiz_SingleEntryUnzipEntry extract) {
+// A listing pass with nothing printed: its entries make the progress total
+// and tell whether the patterns left anything. A failure here is left to
+// the real call to report; nullopt then.
+std::optional<uint64_t> CountSelected(const ToolOptions& options, Session& session,
+                                      Wiz_SingleEntryUnzipEntry extract) {
   ToolOptions listing = options;
   listing.list = true;
   listing.test = false;
@@ -44,8 +46,34 @@ void CollectTotals(const ToolOptions& options, Session& session,
   listing.verbosity = Verbosity::kQuiet;
   LibraryRecords records(listing);
   UnzipCallbackRecord callbacks = session.TotalsCallbacks();
-  (void)extract(records.IncludeCount(), records.IncludeList(), records.ExcludeCount(),
-                records.ExcludeList(), &records.Options(), &callbacks);
+  const int32_t result =
+      extract(records.IncludeCount(), records.IncludeList(), records.ExcludeCount(),
+              records.ExcludeList(), &records.Options(), &callbacks);
+  if (result != 0) return std::nullopt;
+  return session.CountedEntries();
+}
+
+bool HasPatterns(const ToolOptions& options) {
+  return !options.include.empty() || !options.exclude.empty();
+}
+
+// What the person is told once the library has returned, beyond its own
+// lines; the exit status may change with it.
+int Conclude(const ToolOptions& options, Console& console, const Session& session, int result) {
+  if (console.Interrupted()) {
+    if (result == 0 && !options.list && !options.test) {
+      console.WriteError(
+          L"Ctrl-C reçu après le point de non-retour : l'extraction a été menée à son terme.\n");
+      return 0;
+    }
+    console.WriteError(L"Interrompu : rien n'a été modifié dans le dossier de destination.\n");
+    return UNZIP_ERROR_ABORTED;
+  }
+  if (result == UNZIP_ERROR_PASSWORD && session.PasswordNeedsAFile())
+    console.WriteError(
+        L"Sans terminal, le mot de passe se donne dans un fichier : --password-file FICHIER "
+        L"(sa première ligne).\n");
+  return result;
 }
 
 }  // namespace
@@ -54,6 +82,7 @@ int Run(const ToolOptions& options, Console& console, nimbal::UnzipLibrary& libr
   SessionSettings settings;
   settings.ask_before_replacing = options.overwrite == OverwriteMode::kAsk;
   settings.show_progress = !options.list && console.OutputIsTerminal();
+  settings.names_only = options.names_only;
   if (options.password_file) {
     settings.file_password = ReadPasswordFile(*options.password_file);
     if (!settings.file_password) {
@@ -74,14 +103,26 @@ int Run(const ToolOptions& options, Console& console, nimbal::UnzipLibrary& libr
   }
 
   Wiz_SingleEntryUnzipEntry extract = library.Wiz_SingleEntryUnzip();
-  if (show_progress) CollectTotals(options, session, extract);
+  FrontEndLink link(library, console, session, show_progress);
+  if (show_progress || HasPatterns(options)) {
+    const std::optional<uint64_t> selected = CountSelected(options, session, extract);
+    if (selected && *selected == 0 && HasPatterns(options) && !console.Interrupted()) {
+      console.WriteError(
+          L"nimbal-unzip : aucune entrée de l'archive ne correspond à "
+          L"--include / --exclude ; rien n'a été fait.\n");
+      return kExitNothingMatched;
+    }
+  }
   LibraryRecords records(options);
   UnzipCallbackRecord callbacks = session.Callbacks();
-  const int32_t result =
-      extract(records.IncludeCount(), records.IncludeList(), records.ExcludeCount(),
-              records.ExcludeList(), &records.Options(), &callbacks);
+  if (show_progress) link.StartTicking();
+  int32_t result = UNZIP_ERROR_ABORTED;
+  if (!console.Interrupted())
+    result = extract(records.IncludeCount(), records.IncludeList(), records.ExcludeCount(),
+                     records.ExcludeList(), &records.Options(), &callbacks);
+  console.RunEnded();
   session.Finish();
-  return result;
+  return Conclude(options, console, session, result);
 }
 
 }  // namespace nimbal_unzip

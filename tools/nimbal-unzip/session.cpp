@@ -58,9 +58,19 @@ void UZ_CALL ListingCallback(uint32_t uncompressed_size, uint32_t compressed_siz
   });
 }
 
+int32_t UZ_CALL FailureCallback(char* text, int32_t length) {
+  return Guarded(0, [&](Session& s) { return s.OnFailure(text, length), 0; });
+}
+
 int32_t UZ_CALL ServiceCallback(char* entry_name, uint32_t size) {
   return Guarded(0, [&](Session& s) { return s.OnService(entry_name, size); });
 }
+
+}  // namespace
+
+UnzipPrintCallback FailureLinesCallback() { return FailureCallback; }
+
+namespace {
 
 bool Blank(const std::wstring& text) { return text.find_first_not_of(L' ') == std::wstring::npos; }
 
@@ -95,8 +105,18 @@ UnzipCallbackRecord Session::TotalsCallbacks() {
 }
 
 void Session::Finish() {
+  std::lock_guard<std::mutex> lock(terminal_);
   if (progress_shown_) console_.ShowProgress(L"");
   progress_shown_ = false;
+  settings_.show_progress = false;
+  if (listed_encrypted_ && !settings_.names_only) console_.Write(ListingLegend());
+}
+
+void Session::Tick(uint64_t processed_bytes) {
+  std::unique_lock<std::mutex> lock(terminal_, std::try_to_lock);
+  if (!lock.owns_lock() || !progress_shown_ || !settings_.show_progress) return;
+  progress_.SetProcessed(processed_bytes);
+  Redraw();
 }
 
 void Session::OnPrint(const char* text, int32_t length) {
@@ -104,13 +124,27 @@ void Session::OnPrint(const char* text, int32_t length) {
   const std::size_t limit = std::min<std::size_t>(length, UNZIP_LONG_BUFFER_SIZE);
   const std::wstring piece = platform::FromLibraryPiece(Bounded(text, limit));
   if (piece.empty()) return;
+  std::lock_guard<std::mutex> lock(terminal_);
   if (progress_shown_) console_.ShowProgress(L"");
   console_.Write(piece);
+  header_due_ = true;  // a listing's next archive
   if (progress_shown_ && piece.back() == L'\n') Redraw();
+}
+
+void Session::OnFailure(const char* text, int32_t length) {
+  if (text == nullptr || length <= 0) return;
+  const std::size_t limit = std::min<std::size_t>(length, UNZIP_LONG_BUFFER_SIZE);
+  const std::wstring line = platform::FromLibraryText(Bounded(text, limit));
+  if (line.empty()) return;
+  std::lock_guard<std::mutex> lock(terminal_);
+  if (progress_shown_) console_.ShowProgress(L"");
+  progress_shown_ = false;
+  console_.WriteError(line);
 }
 
 int32_t Session::OnReplace(const char* file_name) {
   if (!settings_.ask_before_replacing || !console_.InputIsTerminal()) return UNZIP_REPLACE_SKIP;
+  std::lock_guard<std::mutex> lock(terminal_);
   if (progress_shown_) console_.ShowProgress(L"");
   const std::wstring question = L"Remplacer « " + Decoded(file_name, UNZIP_LONG_BUFFER_SIZE) +
                                 L" » ? [o]ui, [n]on, [t]ous, au[c]un : ";
@@ -126,8 +160,17 @@ int32_t Session::OnReplace(const char* file_name) {
 }
 
 std::optional<std::wstring> Session::AskPassword(const char* entry_name) {
-  if (!console_.InputIsTerminal()) return std::nullopt;
+  if (!console_.InputIsTerminal()) {
+    password_needs_a_file_ = true;
+    return std::nullopt;
+  }
+  std::lock_guard<std::mutex> lock(terminal_);
   if (progress_shown_) console_.ShowProgress(L"");
+  // Asked again for the same entry: the one typed was wrong.
+  const std::string entry = Bounded(entry_name, UNZIP_SHORT_BUFFER_SIZE);
+  if (!last_prompted_entry_.empty() && entry == last_prompted_entry_)
+    console_.WriteError(L"Mot de passe incorrect.\n");
+  last_prompted_entry_ = entry.empty() ? std::string(1, '\0') : entry;
   std::optional<std::wstring> typed = console_.ReadLine(
       L"Mot de passe pour « " + Decoded(entry_name, UNZIP_SHORT_BUFFER_SIZE) + L" » : ", true);
   if (!typed) return std::nullopt;
@@ -157,6 +200,7 @@ int32_t Session::OnPassword(char* buffer, int32_t size, const char* entry_name) 
     std::memset(buffer, 0, static_cast<std::size_t>(size));
     std::memcpy(buffer, password.data(), password.size());
   } else if (!password.empty()) {
+    std::lock_guard<std::mutex> lock(terminal_);
     console_.WriteError(L"Mot de passe trop long.\n");
   }
   Wipe(password);
@@ -166,21 +210,27 @@ int32_t Session::OnPassword(char* buffer, int32_t size, const char* entry_name) 
 void Session::OnListing(const ListingEntry& entry) {
   const bool is_folder = !entry.name.empty() && entry.name.back() == L'/';
   if (collecting_totals_) {
+    ++counted_entries_;
     if (!is_folder) progress_.AddToTotal(entry.uncompressed_size);
     return;
   }
-  if (listed_entries_ == 0) console_.Write(ListingHeader());
-  console_.Write(ListingLine(entry));
+  std::lock_guard<std::mutex> lock(terminal_);
   ++listed_entries_;
+  if (settings_.names_only) {
+    console_.Write(entry.name + L"\n");
+    return;
+  }
+  if (header_due_) console_.Write(ListingHeader());
+  header_due_ = false;
+  listed_encrypted_ = listed_encrypted_ || entry.encrypted;
+  console_.Write(ListingLine(entry));
 }
 
 int32_t Session::OnService(const char*, uint32_t size) {
-  if (console_.Interrupted()) {
-    if (progress_shown_) console_.ShowProgress(L"");
-    progress_shown_ = false;
-    console_.WriteError(L"Interrompu : l'extraction est annulée.\n");
-    return 1;
-  }
+  // The library hears of Ctrl-C itself; this stops it between entries
+  // when it runs without the front-end path (an older library).
+  if (console_.Interrupted()) return 1;
+  std::lock_guard<std::mutex> lock(terminal_);
   progress_.Announce(size);
   if (settings_.show_progress) Redraw();
   return 0;

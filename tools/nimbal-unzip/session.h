@@ -4,6 +4,7 @@
 // overwrite questions, passwords, listing lines. The library's callbacks
 // carry no context, so one session at a time is bound to them.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace nimbal_unzip {
 struct SessionSettings {
   bool ask_before_replacing = false;  // else every question is answered "skip"
   bool show_progress = false;
+  bool names_only = false;  // listing: the names alone
   // The password read from --password-file, in the library's encoding.
   std::optional<std::string> file_password;
 };
@@ -33,8 +35,20 @@ class Session {
   // Only the listing slot, whose entries add to the progress total.
   UnzipCallbackRecord TotalsCallbacks();
 
-  // Takes the progress line away before the final output.
+  // Takes the progress line away before the final output; after a
+  // listing, the legend of its marks.
   void Finish();
+
+  // From another thread, a few times a second: the bytes the library has
+  // handled so far. The line is redrawn unless the terminal is busy.
+  void Tick(uint64_t processed_bytes);
+
+  // A failure line of the library (its front-end path): standard error.
+  void OnFailure(const char* text, int32_t length);
+  // Whether a password was declined only because there was no terminal.
+  bool PasswordNeedsAFile() const { return password_needs_a_file_; }
+  // Entries seen by the totals pass (folders included).
+  uint64_t CountedEntries() const { return counted_entries_; }
 
   // What the callbacks do; public for the tests.
   void OnPrint(const char* text, int32_t length);
@@ -50,10 +64,21 @@ class Session {
   Console& console_;
   SessionSettings settings_;
   Progress progress_;
+  // The terminal is shared with the ticking thread.
+  std::mutex terminal_;
   bool collecting_totals_ = false;
   bool progress_shown_ = false;
   std::string last_password_entry_;  // the file's password was given for it
-  uint64_t listed_entries_ = 0;      // the header is due before the first
+  std::string last_prompted_entry_;  // a password was typed for it
+  bool password_needs_a_file_ = false;
+  bool header_due_ = true;  // before the next listed entry
+  bool listed_encrypted_ = false;
+  uint64_t listed_entries_ = 0;
+  uint64_t counted_entries_ = 0;
 };
+
+// The failure slot of the front-end hooks, bound to the session of the
+// moment like the other callbacks.
+UnzipPrintCallback FailureLinesCallback();
 
 }  // namespace nimbal_unzip

@@ -37,6 +37,7 @@ bool ApplySwitch(std::wstring_view option, ToolOptions& options, Flags& flags,
   };
   static constexpr Row kRows[] = {
       {L"--list", &Flags::mode, [](ToolOptions& o) { o.list = true; }},
+      {L"--names", &Flags::mode, [](ToolOptions& o) { o.list = o.names_only = true; }},
       {L"--test", &Flags::mode, [](ToolOptions& o) { o.test = true; }},
       {L"--flat", nullptr, [](ToolOptions& o) { o.flat = true; }},
       {L"--newer", &Flags::newer, [](ToolOptions& o) { o.newer = NewerMode::kNewer; }},
@@ -107,7 +108,11 @@ ParseOutcome ParseCommandLine(const std::vector<std::wstring>& arguments) {
     const std::wstring& argument = arguments[i];
     std::optional<UsageError> error;
     if (options_ended || argument.empty() || argument[0] != '-' || argument == L"-") {
-      if (!options.archive.empty()) return UsageError{L"une seule archive : " + argument};
+      // Two archives mostly come from a shell that expanded a pattern.
+      if (!options.archive.empty())
+        return UsageError{L"une seule archive : " + argument +
+                          L" (pour plusieurs archives, mettez le motif entre guillemets : "
+                          L"'dossier/*.zip')"};
       options.archive = argument;
     } else if (argument == L"--") {
       options_ended = true;
@@ -129,11 +134,14 @@ ParseOutcome ParseCommandLine(const std::vector<std::wstring>& arguments) {
 
 std::wstring HelpText() {
   return L"Usage : nimbal-unzip ARCHIVE -d DOSSIER [options]\n"
-         L"Extrait ARCHIVE dans DOSSIER : tout ou rien.\n"
+         L"Extrait ARCHIVE dans DOSSIER : tout ou rien. Un motif entre guillemets\n"
+         L"('mises-a-jour/*.zip') désigne plusieurs archives, extraites ensemble.\n"
+         L"Par défaut, les fichiers existants sont remplacés (voir --no-overwrite, --ask).\n"
          L"\n"
          L"  -d DOSSIER             dossier de destination (inutile avec --list ou --test)\n"
          L"  --password-file FICHIER  mot de passe lu dans la première ligne de FICHIER\n"
          L"  --list                 liste les entrées sans rien écrire\n"
+         L"  --names                liste les seuls noms, un par ligne (pour les scripts)\n"
          L"  --test                 vérifie les entrées sans rien écrire\n"
          L"  --flat                 ignore les dossiers de l'archive\n"
          L"  --newer                seulement les fichiers absents ou plus anciens\n"
@@ -151,9 +159,30 @@ std::wstring HelpText() {
          L"\n"
          L"Sans --password-file, le mot de passe est demandé sur le terminal ;\n"
          L"sans terminal, les entrées chiffrées échouent.\n"
-         L"Code de sortie : celui de la bibliothèque (0 = succès, 10 à 20 = échec),\n"
-         L"2 = usage incorrect, 3 = bibliothèque introuvable ou inutilisable,\n"
-         L"4 = fichier de mot de passe illisible, 5 = erreur interne de l'outil.\n";
+         L"Ctrl-C arrête l'extraction et laisse le dossier tel qu'il était (code 19) ;\n"
+         L"un second Ctrl-C quitte aussitôt : la prochaine extraction dans ce dossier\n"
+         L"finit alors le nettoyage.\n"
+         L"Les résultats vont sur la sortie standard, les erreurs sur la sortie d'erreur.\n"
+         L"\n"
+         L"Codes de sortie :\n"
+         L"   0  tout ce qui était demandé a été fait\n"
+         L"   2  usage incorrect\n"
+         L"   3  bibliothèque introuvable ou inutilisable\n"
+         L"   4  fichier de mot de passe illisible\n"
+         L"   5  erreur interne de l'outil\n"
+         L"   6  aucune entrée ne correspond à --include / --exclude\n"
+         L"  10  appel incorrect de la bibliothèque\n"
+         L"  11  archive absente ou illisible\n"
+         L"  12  pas une archive ZIP, archive incomplète ou endommagée\n"
+         L"  13  méthode de compression ou chiffrement non pris en charge\n"
+         L"  14  mot de passe incorrect, absent ou refusé\n"
+         L"  15  CRC-32 ou taille incorrects\n"
+         L"  16  entrée refusée pour son nom ou sa nature (chemin hors du dossier, ...)\n"
+         L"  17  erreur d'écriture (disque plein, accès refusé, nom trop long, ...)\n"
+         L"  18  un fichier à remplacer est en cours d'utilisation\n"
+         L"  19  interrompu (Ctrl-C) : rien n'a été modifié\n"
+         L"  20  erreur interne de la bibliothèque\n"
+         L"En cas d'échec, le dossier de destination reste tel qu'il était.\n";
 }
 
 std::wstring VersionText() { return L"nimbal-unzip " NIMBAL_VERSION_TEXT L"\n"; }

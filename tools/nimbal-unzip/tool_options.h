@@ -18,6 +18,7 @@ struct ToolOptions {
   std::wstring destination;
   std::optional<std::wstring> password_file;
   bool list = false;
+  bool names_only = false;  // --names: the names listed, nothing else
   bool test = false;
   bool flat = false;
   NewerMode newer = NewerMode::kAll;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "unzip32.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,7 +80,8 @@ class TerminalRun : public ::testing::Test {
     char buffer[4096];
     for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
       output.append(buffer, read);
-    EXPECT_EQ(pclose(pipe), 0);
+    const int status = pclose(pipe);
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
   }
 
@@ -110,7 +113,7 @@ class TerminalRun : public ::testing::Test {
     EXPECT_EQ(spawned, 0);
     int status = -1;
     if (spawned == 0) waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
   }
 
@@ -127,6 +130,7 @@ class TerminalRun : public ::testing::Test {
 
   fs::path root_;
   fs::path install_;
+  int exit_code_ = -1;  // of the last run
 };
 
 TEST_F(TerminalRun, ExtractsReportsAndStartsTheMainApplication) {
@@ -145,6 +149,7 @@ TEST_F(TerminalRun, ExtractsReportsAndStartsTheMainApplication) {
   ASSERT_TRUE(MainApplicationStarted());
   EXPECT_EQ(ReadFile(install_ / "started"), "0\n");
   EXPECT_TRUE(fs::exists(archive));
+  EXPECT_EQ(exit_code_, 0);
 }
 
 TEST_F(TerminalRun, MissingArchiveIsReported) {
@@ -153,6 +158,7 @@ TEST_F(TerminalRun, MissingArchiveIsReported) {
                                                "[Tools Ostrel Animateur] (information)\n"
                                                "Fichier à dézipper non trouvé:\n\n" +
                                                missing + "\n");
+  EXPECT_EQ(exit_code_, 3);
   EXPECT_FALSE(MainApplicationStarted(10));
 }
 
@@ -171,6 +177,7 @@ TEST_F(TerminalRun, DamagedArchiveShowsTheLibraryMessageThenTheFailureBox) {
   EXPECT_THAT(output, HasSubstr(failure_box));
   EXPECT_EQ(output.size() - output.rfind(failure_box), failure_box.size()) << "failure box last";
   EXPECT_EQ(ReadFile(install_ / "a.txt"), "old\n");
+  EXPECT_EQ(exit_code_, UNZIP_ERROR_FORMAT);
   EXPECT_FALSE(MainApplicationStarted(10));
 }
 
@@ -181,9 +188,21 @@ TEST_F(TerminalRun, MissingMainApplicationAfterSuccessShowsTheErrorBox) {
               HasSubstr("Nombre de fichiers extraits: 1\n"
                         "[Tools Ostrel Animateur] (erreur)\n"
                         "La décompression de la mise-à-pour a échoué.\n"));
+  EXPECT_EQ(exit_code_, 1);
 }
 
-TEST_F(TerminalRun, NoArgumentsEndsSilently) { EXPECT_EQ(RunInstaller(""), ""); }
+TEST_F(TerminalRun, NoArgumentsEndsSilently) {
+  EXPECT_EQ(RunInstaller(""), "");
+  EXPECT_EQ(exit_code_, 2);
+}
+
+TEST_F(TerminalRun, HelpListsTheExitCodesAndShowsNoWindow) {
+  const std::string output = RunInstaller("--help");
+  EXPECT_THAT(output, HasSubstr("Usage : Tarvo_Nimbal_Unzip ARCHIVE"));
+  EXPECT_THAT(output, HasSubstr("   3  archive introuvable"));
+  EXPECT_EQ(output.find("Tools Ostrel"), std::string::npos) << output;
+  EXPECT_EQ(exit_code_, 0);
+}
 
 // Every file and folder under `root` with its content, the installation's
 // own files left out.
@@ -279,6 +298,12 @@ TEST_F(TerminalRun, HostileCommandLines) {
                               std::to_string(row.extracted_count) + "\n");
         break;
     }
+    // Each outcome has its own exit status.
+    const int expected_code = row.outcome == Outcome::kSilent     ? 2
+                              : row.outcome == Outcome::kNotFound ? 3
+                              : row.outcome == Outcome::kErrorBox ? 1
+                                                                  : 0;
+    EXPECT_EQ(exit_code_, expected_code);
     EXPECT_EQ(ReadFile(install_ / "a.txt"), row.extracted);
     EXPECT_EQ(MainApplicationStarted(row.outcome == Outcome::kUpdated ? 100 : 1),
               row.outcome == Outcome::kUpdated);
@@ -295,6 +320,8 @@ TEST_F(TerminalRun, PatternOverAGoodAndADamagedArchiveLeavesTheOldInstallation) 
   std::ofstream(root_ / "z2.zip") << "PK\x03\x04 no archive";
   const std::string output = RunInstallerWith({(root_ / "z*.zip").string()});
   EXPECT_THAT(output, HasSubstr("La mise-à-jour a échoué."));
+  EXPECT_THAT(output, HasSubstr("Archive ZIP incomplète ou endommagée"));
+  EXPECT_EQ(exit_code_, UNZIP_ERROR_FORMAT);
   EXPECT_EQ(ReadFile(install_ / "a.txt"), "old\n");
 }
 

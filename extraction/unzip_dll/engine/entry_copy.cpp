@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "front_end.h"
+
 namespace unzip {
 namespace {
 
@@ -32,6 +34,9 @@ Result<uint64_t> CopyEntry(EntryReader& reader, bool crlf, const ByteSink& sink)
   LineEndConverter converter;
   uint64_t total = 0;
   for (;;) {
+    // A piece takes a few milliseconds at most: a stop is seen in time
+    // whatever the size of the entry.
+    if (Status stop = front_end::CheckStop(); !stop) return stop.error();
     Result<size_t> got = reader.Read(std::span(buffer.get(), kPieceSize));
     if (!got) return got.error();
     if (*got == 0) return total;
@@ -39,6 +44,7 @@ Result<uint64_t> CopyEntry(EntryReader& reader, bool crlf, const ByteSink& sink)
     if (crlf) piece = converter.Convert(piece);
     if (Status s = sink(piece); !s) return s.error();
     total += piece.size();
+    front_end::CountProcessed(piece.size());
   }
 }
 

@@ -7,14 +7,19 @@
 #include <unordered_map>
 
 #include "archive_run.h"
+#include "earlier_run.h"
 #include "entry_copy.h"
 #include "file_errors.h"
+#include "french_counts.h"
+#include "front_end.h"
+#include "journal_names.h"
 #include "planned_paths.h"
 #include "secret.h"
 #include "space_needed.h"
 #include "staging_pool.h"
 #include "target_plan.h"
 #include "transaction.h"
+#include "wrong_password.h"
 #include "zip_records.h"
 
 namespace unzip {
@@ -148,8 +153,10 @@ uint64_t MostPerByte(uint16_t method) {
 
 bool WorthMapping(const ArchiveRun& run, const ZipEntry& entry) {
   uint64_t most_per_byte = MostPerByte(entry.method);
-  return most_per_byte != 0 && entry.uncompressed_size > kMapAbove &&
-         entry.uncompressed_size <= kMapAtMost && !entry.encrypted() && !WantsCrlf(run, entry) &&
+  // Whole, an entry shows no progress and cannot be stopped half-way.
+  return most_per_byte != 0 && !front_end::FollowsProgress() &&
+         entry.uncompressed_size > kMapAbove && entry.uncompressed_size <= kMapAtMost &&
+         !entry.encrypted() && !WantsCrlf(run, entry) &&
          entry.uncompressed_size / most_per_byte <= entry.compressed_size;
 }
 
@@ -159,7 +166,9 @@ Result<bool> StageMapped(const ArchiveRun& run, EntryReader& reader, const ZipEn
   Result<std::span<uint8_t>> out = file.MapForWriting(entry.uncompressed_size);
   if (!out) return out.error();
   if (out->empty()) return false;
-  return reader.ReadWhole(*out);
+  Result<bool> whole = reader.ReadWhole(*out);
+  if (whole && *whole) front_end::CountProcessed(out->size());
+  return whole;
 }
 
 Status WriteEntry(const ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
@@ -209,7 +218,8 @@ Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, con
   Status staged = entry.is_symlink && kMakeLinks
                       ? StageLink(run, links, **reader, *write.target, temp)
                       : StageFile(run, **reader, entry, temp);
-  return NamedAs(staged, temp, JoinPath(tx.root(), write.target->relative));
+  return NamedAs(BlameWrongPassword(staged, entry), temp,
+                 JoinPath(tx.root(), write.target->relative));
 }
 
 // Work started ahead of the file awaited; memory does not depend on it
@@ -263,6 +273,7 @@ Status StageAll(FileSystem& fs, const Transaction& tx, const LinkPaths& links,
     if (&run != archive) run.passwords.StartArchive();
     archive = &run;
     const ZipEntry& entry = *writes[i].target->entry;
+    if (Status stop = front_end::CheckStop(); !stop) return stop;
     if (!run.reporter.Announce(entry.name, entry.uncompressed_size))
       return Error{ErrorKind::kAborted, "Extraction interrompue à la demande."};
     if (Status s = pool.Take(i); !s) return s;
@@ -384,7 +395,9 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   ArchiveRun& first = archives.front().run;
   Transaction tx(first.fs, first.options.destination,
                  HostTargetRules(first.options).case_insensitive);
+  std::optional<std::string> earlier = EarlierRunNotice(first.fs, tx.root());
   if (Status s = tx.Recover(); !s) return s;
+  if (earlier) first.reporter.Summary(*earlier);
   RunPlan plan{
       tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}, {}, 0,
       {}};
@@ -393,14 +406,18 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
     if (Status s = PlanArchive(plan, archives[i].run, (*targets)[i]); !s) return s;
   }
   if (Status s = CheckFreeSpace(first.fs, tx.root(), plan.needed.bytes()); !s) return s;
-  if (Status s = tx.Begin(); !s) return s;
+  // The person knows the folder, not our journal's temporary file in it.
+  if (Status s = tx.Begin(); !s)
+    return NamedAs(s, JoinPath(tx.root(), kFreshJournalName), tx.root());
   LinkPaths links{first.fs, tx, PlannedLinks(*targets)};
   if (Status s = StageAll(first.fs, tx, links, plan.writes); !s) return s;
+  // The last moment a stop is heard: past the commit point the run completes.
+  if (Status stop = front_end::CheckStop(); !stop) return stop;
   if (Status s = tx.Commit(); !s) return s;
   // Committed: the files stand, and nothing may report the run as failed.
   try {
-    first.reporter.Summary(std::to_string(plan.writes.size()) + " fichiers extraits, " +
-                           std::to_string(plan.skipped) + " conservés.");
+    first.reporter.Summary(Counted(plan.writes.size(), "fichier extrait", "fichiers extraits") +
+                           ", " + Counted(plan.skipped, "conservé", "conservés") + ".");
   } catch (const std::bad_alloc&) {
   }
   return Status::Ok();

@@ -6,8 +6,10 @@
 #include "archive_paths.h"
 #include "archive_run.h"
 #include "entry_copy.h"
+#include "french_counts.h"
 #include "name_pattern.h"
 #include "target_plan.h"
+#include "wrong_password.h"
 
 namespace unzip {
 namespace {
@@ -37,7 +39,10 @@ Status CheckMethods(const std::vector<const ZipEntry*>& entries) {
 }
 
 Status ListEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries) {
+  uint64_t uncompressed = 0, compressed = 0;
   for (const ZipEntry* entry : entries) {
+    uncompressed += entry->uncompressed_size;
+    compressed += entry->compressed_size;
     ListingLine line;
     line.uncompressed_size = entry->uncompressed_size;
     line.compressed_size = entry->compressed_size;
@@ -48,7 +53,9 @@ Status ListEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries)
     line.encrypted = entry->encrypted();
     run.reporter.List(line);
   }
-  run.reporter.Summary(std::to_string(entries.size()) + " entrées.");
+  run.reporter.Summary("Total : " + Counted(entries.size(), "entrée", "entrées") + ", " +
+                       Counted(uncompressed, "octet", "octets") + ", " +
+                       Counted(compressed, "octet compressé", "octets compressés") + ".");
   return Status::Ok();
 }
 
@@ -72,11 +79,12 @@ Status ReadEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries)
                     if (to_print) run.reporter.Raw(piece);
                     return Status::Ok();
                   });
-    if (!copied) return copied.error();
+    if (!copied) return BlameWrongPassword(copied.error(), *entry);
     run.reporter.Detail((to_print ? "  lu : " : "  vérifié : ") + entry->name);
     ++count;
   }
-  if (!to_print) run.reporter.Summary(std::to_string(count) + " fichiers vérifiés, sans erreur.");
+  if (!to_print)
+    run.reporter.Summary(Counted(count, "fichier vérifié", "fichiers vérifiés") + ", sans erreur.");
   return Status::Ok();
 }
 
@@ -99,7 +107,10 @@ Status ReadArchive(const std::string& path, const ExtractOptions& options, Repor
   ArchiveRun run{options, reporter, fs, passwords, *archive};
   ShowComment(run);
   std::vector<const ZipEntry*> entries = SelectEntries(*archive, options);
-  if (options.list_only) return ListEntries(run, entries);
+  if (options.list_only) {
+    reporter.Summary("Archive : " + path);
+    return ListEntries(run, entries);
+  }
   if (Status s = CheckMethods(entries); !s) return s;
   return ReadEntries(run, entries);
 }

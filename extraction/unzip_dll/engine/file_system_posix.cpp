@@ -13,6 +13,7 @@
 
 #include "file_errors.h"
 #include "file_system.h"
+#include "os_error_words.h"
 #include "page_toucher_posix.h"
 #include "unique_fd_posix.h"
 
@@ -20,29 +21,7 @@ namespace unzip {
 namespace {
 
 Error PosixError(const std::string& path, int error_number) {
-  switch (error_number) {
-    case ENOSPC:
-    case EDQUOT:
-      return FileError(FileFault::kDiskFull, path, error_number);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return FileError(FileFault::kAccessDenied, path, error_number);
-    case EBUSY:
-    case ETXTBSY:
-      return FileError(FileFault::kInUse, path, error_number);
-    case ELOOP:
-      return FileError(FileFault::kLink, path, error_number);
-    case EEXIST:
-      return FileError(FileFault::kExists, path, error_number);
-    case ENOTEMPTY:
-    case EISDIR:
-      return FileError(FileFault::kNotEmpty, path, error_number);
-    case ENOMEM:
-      return FileError(FileFault::kNoMemory, path, error_number);
-    default:
-      return FileError(FileFault::kOther, path, error_number);
-  }
+  return OsFileError(error_number, path);
 }
 
 Status Check(int rc, const std::string& path) {

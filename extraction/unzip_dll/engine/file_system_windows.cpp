@@ -5,6 +5,7 @@
 
 #include "file_errors.h"
 #include "file_system.h"
+#include "os_error_words.h"
 #include "unique_handle_windows.h"
 
 namespace unzip {
@@ -15,30 +16,7 @@ constexpr int kRetryStep = 50;
 constexpr int64_t kUnixEpochIn100ns = 116444736000000000LL;
 
 Error WindowsError(const std::string& path, DWORD code) {
-  switch (code) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return FileError(FileFault::kDiskFull, path, code);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return FileError(FileFault::kAccessDenied, path, code);
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-      return FileError(FileFault::kInUse, path, code);
-    case ERROR_CANT_ACCESS_FILE:
-      return FileError(FileFault::kLink, path, code);
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return FileError(FileFault::kExists, path, code);
-    case ERROR_DIR_NOT_EMPTY:
-      return FileError(FileFault::kNotEmpty, path, code);
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return FileError(FileFault::kNoMemory, path, code);
-    default:
-      return FileError(FileFault::kOther, path, code);
-  }
+  return OsFileError(static_cast<long>(code), path);
 }
 
 Status LastError(const std::string& path) { return WindowsError(path, GetLastError()); }

@@ -119,7 +119,10 @@ constexpr uint64_t kMostJournalBytes = uint64_t{256} << 20;
 
 Error Untrusted(const std::string& path, const std::string& why) {
   return Error{ErrorKind::kFormat,
-               "Journal d'extraction non fiable (" + why + "), rien n'a été modifié : " + path};
+               "Journal d'extraction non fiable (" + why + "), rien n'a été modifié : " + path +
+                   ". Vérifiez le dossier (les fichiers .nzu… sont les restes d'une mise à jour "
+                   "interrompue), puis supprimez ce fichier journal : la mise à jour suivante "
+                   "se fera normalement."};
 }
 
 void AddPath(std::vector<std::string>& paths, const std::string& path) {

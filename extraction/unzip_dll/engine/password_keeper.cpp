@@ -11,18 +11,22 @@ Result<std::unique_ptr<EntryReader>> PasswordKeeper::Open(const ZipArchive& arch
     if (reader.ok() || reader.error().kind != ErrorKind::kPassword) return reader;
   }
   std::string name = PrintableName(entry.name);
+  bool wrong_given = false;
   while (prompts_ < kPromptsPerArchive) {
     ++prompts_;
     Secret password;
+    // Declined after a wrong one: the wrong one is what the person must hear of.
     if (!reporter_.AskPassword(entry.name, password))
-      return Error{ErrorKind::kPassword, "Mot de passe non fourni : " + name};
+      return Error{
+          ErrorKind::kPassword,
+          (wrong_given ? "Mot de passe incorrect : " : "Mot de passe non fourni : ") + name};
     Result<std::unique_ptr<EntryReader>> reader = archive.OpenEntry(entry, password.view());
     if (reader.ok()) {
       std::lock_guard<std::mutex> lock(mutex_);
       last_good_ = password;
     }
     if (reader.ok() || reader.error().kind != ErrorKind::kPassword) return reader;
-    reporter_.Refused("Mot de passe incorrect : " + name);
+    wrong_given = true;
   }
   return Error{ErrorKind::kPassword, "Mot de passe incorrect : " + name};
 }

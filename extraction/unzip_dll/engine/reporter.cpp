@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "compression_factor.h"
+#include "front_end.h"
 #include "text_encoding.h"
 
 namespace unzip {
@@ -76,7 +77,9 @@ void Reporter::PrintLine(std::string_view utf8) {
   }
 }
 
-void Reporter::Failure(const Error& error) { PrintLine(error.message); }
+void Reporter::Failure(const Error& error) {
+  if (!front_end::ReportFailure(ToCallerText(error.message) + "\r\n")) PrintLine(error.message);
+}
 void Reporter::Summary(std::string_view line) {
   if (message_level_ >= 1) PrintLine(line);
 }

@@ -31,7 +31,21 @@ bool SignatureAt(std::span<const uint8_t> bytes, size_t at, uint32_t signature) 
   return true;
 }
 
+// A file that starts like a ZIP but has no end record was cut short,
+// mostly by a download that stopped: the person needs the file again, not
+// another one.
+bool StartsLikeZip(const InputFile& file) {
+  std::array<uint8_t, 4> head{};
+  if (file.size() < head.size() || !file.ReadExactlyAt(0, head)) return false;
+  return head[0] == 'P' && head[1] == 'K' && head[2] % 2 == 1 && head[3] == head[2] + 1 &&
+         head[3] <= 8;
+}
+
 Error NotZip(const InputFile& file) {
+  if (StartsLikeZip(file))
+    return Error{ErrorKind::kFormat,
+                 "Archive ZIP incomplète ou endommagée (téléchargement interrompu ?) : " +
+                     PathText(file.path())};
   return Error{ErrorKind::kFormat, "Ce n'est pas une archive ZIP : " + PathText(file.path())};
 }
 

@@ -99,15 +99,17 @@ class KillMidExtraction(support.ScenarioCase):
         shutil.rmtree(self.path("install"), ignore_errors=True)
         return support.write_tree(self.folder("install"), self.old)
 
-    def start(self, archive, dest):
-        return subprocess.Popen(self.tool.command([archive, "-d", dest, "--quiet"]),
+    def start(self, archive, dest, quiet=True):
+        return subprocess.Popen(self.tool.command([archive, "-d", dest] +
+                                                  (["--quiet"] if quiet else [])),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT)
 
-    def extract(self, archive, dest):
-        process = self.start(archive, dest)
+    def extract(self, archive, dest, quiet=True):
+        process = self.start(archive, dest, quiet)
         output = process.communicate()[0].decode("utf-8", "replace")
         self.assertEqual(process.returncode, support.OK, output)
+        return output
 
     def assertExactly(self, dest, files):
         """The folder holds exactly these files and their folders."""
@@ -159,7 +161,8 @@ class KillMidExtraction(support.ScenarioCase):
         tally[phase] += 1
         if run % 2:
             # An unrelated archive: the recovery alone decides what stands.
-            self.extract(self.unrelated, dest)
+            journal = os.path.exists(os.path.join(dest, OURS[1]))
+            output = self.extract(self.unrelated, dest, quiet=False)
             recovered = digests(support.read_tree(dest))
             recovered.pop("marker.txt", None)
             outcome = "old" if recovered == self.old_digests else "new"
@@ -168,6 +171,10 @@ class KillMidExtraction(support.ScenarioCase):
                                           **{"marker.txt": b"marker\n"}))
             if phase in ("none new", "some new"):
                 self.assertEqual(outcome, "old", "rolled forward from %s" % phase)
+            # The person hears of the earlier run, and which way it went.
+            notice = {"old": "a été annulée", "new": "a été menée à son terme"}[outcome]
+            self.assertEqual("Une extraction interrompue auparavant " + notice in output,
+                             journal, output)
         else:
             self.extract(self.archive, dest)
             self.assertExactly(dest, self.expected)

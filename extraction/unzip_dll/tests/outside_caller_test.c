@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "unzip32.h"
+#include "unzip32_front_end.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -101,6 +102,9 @@ static int32_t UZ_CALL on_service(char* entry_name, uint32_t uncompressed_size) 
 
 static UzpVersion2Entry version_entry;
 static Wiz_SingleEntryUnzipEntry unzip_entry;
+static UzpFrontEndBindEntry bind_entry;
+static UzpFrontEndStopEntry stop_entry;
+static UzpFrontEndProcessedEntry processed_entry;
 
 /* Binds both entries of the library at `path`; 0 when it cannot. */
 static int load_library(const char* path) {
@@ -110,6 +114,10 @@ static int load_library(const char* path) {
   version_entry = (UzpVersion2Entry)(void (*)(void))GetProcAddress(library, "UzpVersion2");
   unzip_entry =
       (Wiz_SingleEntryUnzipEntry)(void (*)(void))GetProcAddress(library, "Wiz_SingleEntryUnzip");
+  bind_entry = (UzpFrontEndBindEntry)(void (*)(void))GetProcAddress(library, "UzpFrontEndBind");
+  stop_entry = (UzpFrontEndStopEntry)(void (*)(void))GetProcAddress(library, "UzpFrontEndStop");
+  processed_entry =
+      (UzpFrontEndProcessedEntry)(void (*)(void))GetProcAddress(library, "UzpFrontEndProcessed");
 #else
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   void *version = NULL, *unzip = NULL;
@@ -119,8 +127,15 @@ static int load_library(const char* path) {
   /* ISO C has no cast from an object pointer to a function pointer. */
   memcpy(&version_entry, &version, sizeof version);
   memcpy(&unzip_entry, &unzip, sizeof unzip);
+  version = dlsym(library, "UzpFrontEndBind");
+  memcpy(&bind_entry, &version, sizeof version);
+  version = dlsym(library, "UzpFrontEndStop");
+  memcpy(&stop_entry, &version, sizeof version);
+  version = dlsym(library, "UzpFrontEndProcessed");
+  memcpy(&processed_entry, &version, sizeof version);
 #endif
-  return version_entry != NULL && unzip_entry != NULL;
+  return version_entry != NULL && unzip_entry != NULL && bind_entry != NULL && stop_entry != NULL &&
+         processed_entry != NULL;
 }
 
 static char archive[1024];
@@ -204,6 +219,36 @@ static void check_wrong_password(void) {
   CHECK(seen.printed > 0 && seen.last_printed[0] != '\0');
 }
 
+static int failure_lines;
+
+static int32_t UZ_CALL on_failure(char* text, int32_t length) {
+  CHECK(text != NULL && length > 0 && (size_t)length == strlen(text));
+  ++failure_lines;
+  return 0;
+}
+
+/* The front-end path: failures to its own callback, the bytes handled
+   counted, a stop before the call honoured; then unbound, as before. */
+static void check_front_end(const char* password) {
+  UnzipFrontEndHooks hooks;
+  uint64_t processed = 0;
+  memset(&hooks, 0, sizeof hooks);
+  hooks.length = sizeof hooks;
+  hooks.failure = on_failure;
+  CHECK(bind_entry(&hooks) == UNZIP_OK);
+  CHECK(run_unzip(0, 1, 0, "not the password") == UNZIP_ERROR_PASSWORD);
+  CHECK(failure_lines == 1);
+  CHECK(seen.printed == 0);
+  CHECK(run_unzip(0, 1, 0, password) == UNZIP_OK);
+  CHECK(processed_entry(&processed) == UNZIP_OK);
+  CHECK(processed == 13 + 14 * 50);
+  stop_entry();
+  CHECK(run_unzip(0, 1, 0, password) == UNZIP_ERROR_ABORTED);
+  CHECK(failure_lines == 2);
+  CHECK(bind_entry(NULL) == UNZIP_OK);
+  CHECK(run_unzip(0, 1, 0, password) == UNZIP_OK);
+}
+
 int main(int argc, char** argv) {
   if (argc != 5) {
     fprintf(stderr, "usage: %s LIBRARY ARCHIVE PASSWORD FOLDER\n", argv[0]);
@@ -220,6 +265,7 @@ int main(int argc, char** argv) {
   check_extraction(argv[3]);
   check_replace_question(argv[3]);
   check_wrong_password();
+  check_front_end(argv[3]);
   printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
   return failures == 0 ? 0 : 1;
 }

@@ -33,6 +33,7 @@ UNSAFE_ENTRY = 16
 WRITE = 17
 ABORTED = 19
 USAGE = 2
+NOTHING_MATCHED = 6
 LIBRARY_UNUSABLE = 3
 
 
@@ -126,12 +127,15 @@ def make_zip(path, entries, method=zipfile.ZIP_DEFLATED, comment=b""):
     return path
 
 
-def run_on_terminal(argv, replies=(), interrupt_after=None, timeout=60):
+def run_on_terminal(argv, replies=(), interrupt_after=None, timeout=60, timed=False,
+                    interrupt_twice=False):
     """Runs argv with a pseudo-terminal as stdin, stdout and stderr. Each
     reply (expected text, answer[, before]) is typed once the text has
     appeared since the last answer, after calling `before` if given;
-    `interrupt_after` sends SIGINT once that text appears.
-    Returns (exit status, everything the terminal showed)."""
+    `interrupt_after` sends SIGINT once that text appears (twice, 20 ms
+    apart, with `interrupt_twice`).
+    Returns (exit status, everything the terminal showed), and with `timed`
+    the seconds from the first SIGINT to the end of the program too."""
     pid, fd = pty.fork()
     if pid == 0:
         try:
@@ -139,6 +143,7 @@ def run_on_terminal(argv, replies=(), interrupt_after=None, timeout=60):
         finally:
             os._exit(127)
     output, seen, pending = b"", 0, list(replies)
+    interrupted_at = None
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         ready, _, _ = select.select([fd], [], [], 0.5)
@@ -159,12 +164,20 @@ def run_on_terminal(argv, replies=(), interrupt_after=None, timeout=60):
             os.write(fd, reply[1].encode() + b"\n")
         if interrupt_after and interrupt_after.encode() in output:
             os.kill(pid, signal.SIGINT)
+            interrupted_at = time.monotonic()
+            if interrupt_twice:
+                time.sleep(0.02)
+                os.kill(pid, signal.SIGINT)
             interrupt_after = None
     else:
         os.kill(pid, signal.SIGKILL)
     _, wait_status = os.waitpid(pid, 0)
+    ended_at = time.monotonic()
     os.close(fd)
-    return os.waitstatus_to_exitcode(wait_status), output.decode("utf-8", "replace")
+    result = (os.waitstatus_to_exitcode(wait_status), output.decode("utf-8", "replace"))
+    if timed:
+        return result + (ended_at - interrupted_at if interrupted_at else None,)
+    return result
 
 
 def make_encrypted_zip(path, files, password, kind):

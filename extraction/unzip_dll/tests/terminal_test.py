@@ -4,6 +4,7 @@ masked password prompt, overwrite questions, and Ctrl-C. Linux only."""
 
 import os
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario_support as support  # noqa: E402
@@ -63,6 +64,67 @@ class Terminal(support.ScenarioCase):
                 status, output = self.run_tool(archive, "-d", self.dest, "--ask", replies=replies)
                 self.assertEqual(status, support.OK, output)
                 self.assertEqual(support.read_tree(self.dest), expected)
+
+    def large_archive(self, small_before=0):
+        """Small entries, then one stored entry of 200 MB: stored is the
+        fastest to write, so the one a stop has the least time to catch."""
+        path = self.path("large%d.zip" % small_before)
+        chunk = os.urandom(1 << 20)
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as z:
+            for i in range(small_before):
+                z.writestr("small%d.txt" % i, b"small\n")
+            with z.open("large.bin", "w", force_zip64=True) as f:
+                for _ in range(200):
+                    f.write(chunk)
+        return path
+
+    def test_ctrl_c_at_any_moment_leaves_the_destination_as_it_was(self):
+        support.write_tree(self.dest, {"keep.txt": b"kept\n", "large.bin": b"old\n"})
+        before = support.snapshot(self.dest)
+        many = support.make_zip(self.path("many.zip"),
+                                [("f%04d.bin" % i, os.urandom(20000)) for i in range(1500)])
+        # (label, archive, text after which Ctrl-C is sent); " Mo sur " shows
+        # once a megabyte of the large entry is staged.
+        rows = [
+            ("during the only entry", self.large_archive(), " Mo sur "),
+            ("during the last entry", self.large_archive(small_before=3), " Mo sur "),
+            ("between entries", many, "Fichier 2 "),
+        ]
+        for label, archive, after in rows:
+            with self.subTest(label):
+                status, output, seconds = support.run_on_terminal(
+                    [self.tool.path, archive, "-d", self.dest], interrupt_after=after,
+                    timed=True)
+                if status == support.OK and label == "between entries":
+                    self.assertIn("point de non-retour", output)
+                    continue
+                self.assertEqual(status, support.ABORTED, output)
+                self.assertIn("rien n'a été modifié", output)
+                self.assertEqual(support.snapshot(self.dest), before)
+                self.assertLess(seconds, 5, output)
+                print("%s: %.3f s from Ctrl-C to exit" % (label, seconds), file=sys.stderr)
+
+    def test_second_ctrl_c_leaves_the_clean_up_to_the_next_run(self):
+        support.write_tree(self.dest, {"keep.txt": b"kept\n"})
+        before = support.snapshot(self.dest)
+        archive = self.large_archive()
+        status, output = support.run_on_terminal(
+            [self.tool.path, archive, "-d", self.dest], interrupt_after=" Mo sur ",
+            interrupt_twice=True)
+        if status == support.ABORTED:
+            self.skipTest("the first Ctrl-C had ended the run before the second came")
+        self.assertEqual(status, 130, output)
+        self.assertIn("La prochaine extraction dans ce dossier finira le nettoyage", output)
+        # The first one may have finished rolling back before the second came.
+        left_behind = os.path.exists(os.path.join(self.dest, ".nimbal-unzip.journal"))
+        small = support.make_zip(self.path("small.zip"), [("new.txt", b"new\n")])
+        status, output = self.tool.extract(small, self.dest)
+        self.assertEqual(status, support.OK, output)
+        self.assertEqual("Une extraction interrompue auparavant a été annulée" in output,
+                         left_behind, output)
+        after = support.snapshot(self.dest)
+        self.assertEqual(after.pop("new.txt")[0], "file")
+        self.assertEqual(after, before)
 
     def test_ctrl_c_cancels_the_whole_extraction(self):
         support.write_tree(self.dest, {"keep.txt": b"kept\n"})

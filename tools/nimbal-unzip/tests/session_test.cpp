@@ -157,9 +157,15 @@ TEST(SessionProgress, CountsAnnouncedFilesAgainstTheListedTotal) {
 
   UnzipCallbackRecord callbacks = session.Callbacks();
   EXPECT_EQ(callbacks.service(a, 2048), 0);
-  EXPECT_EQ(console.progress.back(), L"Fichier 1 sur 2, 0 octets sur 3,0 ko");
+  EXPECT_EQ(console.progress.back(), L"Fichier 1 sur 2, 0 octets sur 3,0 ko (0 %)");
+  // The library's count moves inside a file, between announcements.
+  session.Tick(1024);
+  EXPECT_EQ(console.progress.back(), L"Fichier 1 sur 2, 1,0 ko sur 3,0 ko (33 %)");
   EXPECT_EQ(callbacks.service(b, 1024), 0);
-  EXPECT_EQ(console.progress.back(), L"Fichier 2 sur 2, 2,0 ko sur 3,0 ko");
+  EXPECT_EQ(console.progress.back(), L"Fichier 2 sur 2, 2,0 ko sur 3,0 ko (66 %)");
+  // Never beyond the total, whatever the library counted.
+  session.Tick(9999);
+  EXPECT_EQ(console.progress.back(), L"Fichier 2 sur 2, 3,0 ko sur 3,0 ko (100 %)");
   // A message takes the line away and puts it back after its line end.
   char message[] = "note\r\n";
   callbacks.print(message, 6);
@@ -176,7 +182,19 @@ TEST(SessionProgress, CtrlCAbortsAtTheNextFile) {
   EXPECT_EQ(session.OnService("a", 1), 0);
   console.interrupted = true;
   EXPECT_NE(session.OnService("b", 1), 0);
-  EXPECT_FALSE(console.err.empty());
+}
+
+TEST(SessionFailure, FailureLinesGoToStandardError) {
+  FakeConsole console;
+  Session session(console, Settings(false, true, std::nullopt));
+  UnzipCallbackRecord callbacks = session.Callbacks();
+  char entry[] = "a";
+  callbacks.service(entry, 1);
+  char line[] = "Disque plein : d/a\r\n";
+  FailureLinesCallback()(line, static_cast<int32_t>(sizeof line - 1));
+  EXPECT_EQ(console.err, L"Disque plein : d/a\r\n");
+  EXPECT_EQ(console.out, L"");
+  EXPECT_EQ(console.progress.back(), L"");  // the line went away first
 }
 
 TEST(SessionListing, PrintsAHeaderAndALinePerEntry) {
@@ -189,9 +207,37 @@ TEST(SessionListing, PrintsAHeaderAndALinePerEntry) {
   session.Finish();
   const std::wstring expected =
       L"  Taille   Compr.  Taux  Date       Heure  Méthode   CRC-32    Nom\n"
-      L"    1234      567   54%  2023-03-05 09:07  Deflated  0badcafe  dir/a.txt\n"
-      L"      10       30    0%  1999-12-31 23:59  Deflated  00000001  *s.bin\n";
+      L"    1234      567   54%  2023-03-05 09:07  Deflate   0badcafe  dir/a.txt\n"
+      L"      10       30    0%  1999-12-31 23:59  Deflate   00000001  *s.bin\n"
+      L"* : entrée chiffrée (un mot de passe est nécessaire)\n";
   EXPECT_EQ(console.out, expected);
+}
+
+TEST(SessionListing, EachArchiveHasItsHeaderAndNamesOnlyIsBare) {
+  FakeConsole console;
+  Session session(console, {});
+  UnzipCallbackRecord callbacks = session.Callbacks();
+  char name[] = "a.txt", method[] = "Stored", first[] = "Archive : 1.zip\r\n",
+       second[] = "Archive : 2.zip\r\n";
+  callbacks.print(first, static_cast<int32_t>(sizeof first - 1));
+  callbacks.listing(1, 1, 0, 1, 1, 2020, 0, 0, 0, name, method, 0, 0);
+  callbacks.print(second, static_cast<int32_t>(sizeof second - 1));
+  callbacks.listing(1, 1, 0, 1, 1, 2020, 0, 0, 0, name, method, 0, 0);
+  session.Finish();
+  const std::wstring header = ListingHeader();
+  const std::wstring line =
+      L"       1        1    0%  2020-01-01 00:00  Stocké    00000000  a.txt\n";
+  EXPECT_EQ(console.out,
+            L"Archive : 1.zip\r\n" + header + line + L"Archive : 2.zip\r\n" + header + line);
+
+  FakeConsole bare;
+  SessionSettings settings;
+  settings.names_only = true;
+  Session names(bare, settings);
+  UnzipCallbackRecord names_callbacks = names.Callbacks();
+  names_callbacks.listing(1, 1, 0, 1, 1, 2020, 0, 0, 0, name, method, 0, 1);
+  names.Finish();
+  EXPECT_EQ(bare.out, L"a.txt\n");  // no header, no legend
 }
 
 TEST(FormatBytes, RoundsDownToOneDecimal) {

@@ -269,7 +269,15 @@ class Case:
                 desktop.stop_programs()
                 launcher.kill()
             launcher.wait()
+        # The probe reports the installer's exit status on its last line.
+        self.exit_code = None
+        for line in launcher.stdout.read().decode("ascii", "replace").splitlines():
+            if line.startswith("{"):
+                self.exit_code = json.loads(line).get("exit_code")
         return boxes
+
+    def check_exit_code(self, expected):
+        self.check_equal(self.exit_code, expected, "exit code")
 
     def next_box(self, desktop, launcher):
         deadline = time.time() + BOX_TIMEOUT
@@ -389,6 +397,7 @@ def case_success(desktop, case, args):
                       "data/config.ini": b"[nimbal]\r\nversion=2\r\n",
                       "data/sous dossier/vide.bin": b"\x00\x01\x02"})
     case.check_stub(started=True)
+    case.check_exit_code(0)
 
 
 def case_not_found(desktop, case, _args):
@@ -396,6 +405,7 @@ def case_not_found(desktop, case, _args):
     boxes = case.run(desktop, archive, press_return)
     case.check_boxes(boxes, [(CAPTION, NOT_FOUND + archive, "information")])
     case.check_stub(started=False)
+    case.check_exit_code(3)
 
 
 def case_damaged(desktop, case, _args):
@@ -412,6 +422,7 @@ def case_damaged(desktop, case, _args):
         (CAPTION, FAILED.format(archive=archive, folder=case.target_folder()), "information"),
     ])
     case.check_stub(started=False)
+    case.check_exit_code(12)  # the library's result: damaged archive
 
 
 def make_encrypted_zip(case, name, content, password):
@@ -448,6 +459,7 @@ def case_password(desktop, case, args):
                      "password prompts")
     case.check_files({"secret.txt": b"contenu chiffre\r\n"})
     case.check_stub(started=True)
+    case.check_exit_code(0)
 
 
 def case_password_declined(desktop, case, _args):
@@ -464,6 +476,7 @@ def case_password_declined(desktop, case, _args):
     case.check(not os.path.exists(os.path.join(case.install, "secret.txt")),
                "extracted without a password")
     case.check_stub(started=False)
+    case.check_exit_code(14)
 
 
 def case_quoted(desktop, case, _args):
@@ -472,6 +485,7 @@ def case_quoted(desktop, case, _args):
     boxes = case.run(desktop, '"%s"' % windows_path(case.path("maj.zip")), press_return)
     case.check_boxes(boxes, [(CAPTION, ERROR, "error")])
     case.check_stub(started=False)
+    case.check_exit_code(1)
 
 
 def case_blank(desktop, case, _args):
@@ -479,6 +493,7 @@ def case_blank(desktop, case, _args):
     boxes = case.run(desktop, "    ", press_return)
     case.check_boxes(boxes, [])
     case.check_stub(started=False)
+    case.check_exit_code(2)
 
 
 def case_high_dpi(desktop, case, _args):

@@ -262,7 +262,7 @@ TEST_F(EngineTest, MessageLevelsAndVerbose) {
     call.options.Verbose = c.verbose;
     ASSERT_EQ(call.Run(), UNZIP_OK);
     const std::string& text = call.log.printed;
-    EXPECT_EQ(text.find("fichiers extraits") != std::string::npos, c.summary) << text;
+    EXPECT_EQ(text.find("extrait, ") != std::string::npos, c.summary) << text;
     EXPECT_EQ(text.find("kept.txt") != std::string::npos, c.skipped) << text;
     EXPECT_EQ(text.find("fresh.txt") != std::string::npos, c.per_entry) << text;
   }

@@ -134,6 +134,10 @@ class HostileJournalTest : public EngineTest {
     EXPECT_NE(call.log.printed.find("Journal d'extraction non fiable"), std::string::npos)
         << label << ": " << call.log.printed;
     EXPECT_NE(call.log.printed.find(".nimbal-unzip.journal"), std::string::npos) << label;
+    // What to do next, for the person who reads the installer's box.
+    EXPECT_NE(call.log.printed.find("Vérifiez le dossier"), std::string::npos) << label;
+    EXPECT_NE(call.log.printed.find("puis supprimez ce fichier journal"), std::string::npos)
+        << label;
     EXPECT_EQ(Snapshot(work_), before) << label;
   }
 

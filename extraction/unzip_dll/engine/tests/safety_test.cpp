@@ -235,7 +235,8 @@ TEST_F(EngineTest, DuplicatesAndFileFolderClashesAreRefused) {
       EXPECT_NE(call.log.printed.find("refus"), std::string::npos) << call.log.printed;
     } else {
       EXPECT_EQ(call.log.announced.size(), c.files) << "case " << round - 1;
-      EXPECT_NE(call.log.printed.find(std::to_string(c.files) + " fichiers extraits"),
+      EXPECT_NE(call.log.printed.find(std::to_string(c.files) +
+                                      (c.files < 2 ? " fichier extrait" : " fichiers extraits")),
                 std::string::npos)
           << call.log.printed;
     }
