@@ -3,7 +3,6 @@
 #include "platform/password_dialog.h"
 #include "update/exit_codes.h"
 #include "update/frm_main.h"
-#include "update/help.h"
 #include "update/update_platform.h"
 
 #if NIMBAL_WINDOWS
@@ -15,10 +14,6 @@ namespace {
 int RunUpdate() {
   platform::SetPasswordPrompt(platform::ShowPasswordDialog);
   const std::unique_ptr<nimbal::UpdatePlatform> system = nimbal::MakeSystemPlatform();
-  if (nimbal::AsksForHelp(system->CommandLineArguments())) {
-    nimbal::WriteHelp();
-    return nimbal::kUpdateDone;
-  }
   try {
     nimbal::Frm_Main window(*system);
     window.Load();

@@ -196,12 +196,11 @@ TEST_F(TerminalRun, NoArgumentsEndsSilently) {
   EXPECT_EQ(exit_code_, 2);
 }
 
-TEST_F(TerminalRun, HelpListsTheExitCodesAndShowsNoWindow) {
-  const std::string output = RunInstaller("--help");
-  EXPECT_THAT(output, HasSubstr("Usage : Tarvo_Nimbal_Unzip ARCHIVE"));
-  EXPECT_THAT(output, HasSubstr("   3  archive introuvable"));
-  EXPECT_EQ(output.find("Tools Ostrel"), std::string::npos) << output;
-  EXPECT_EQ(exit_code_, 0);
+// The whole command line is the archive's path: "--help" is a name like
+// any other, looked for and reported missing.
+TEST_F(TerminalRun, HelpIsAnArchiveNameLikeAnyOther) {
+  EXPECT_THAT(RunInstaller("--help"), HasSubstr("Fichier à dézipper non trouvé: --help"));
+  EXPECT_EQ(exit_code_, 3);
 }
 
 // Every file and folder under `root` with its content, the installation's
