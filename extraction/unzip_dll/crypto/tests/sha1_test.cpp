@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "primitives.h"
+#include "sha1_compress.h"
+#include "sha1_stream.h"
+#include "test_bytes.h"
+
+namespace unzip::crypto {
+namespace {
+
+using testing::Bytes;
+using testing::FromHex;
+using testing::FromText;
+using testing::Repeat;
+
+struct Compressor {
+  const char* name;
+  Sha1CompressFunction function;
+};
+
+// Every block function this CPU can run, so each is checked here and not
+// only the one Sha1Compressor picks.
+std::vector<Compressor> Compressors() {
+  std::vector<Compressor> all = {{"portable", Sha1CompressPortable}};
+#if NIMBAL_SHA_NI_PATH
+  if (CpuHasShaNi()) all.push_back({"SHA-NI", Sha1CompressShaNi});
+#endif
+  return all;
+}
+
+Bytes DigestBytes(const Sha1State& state) {
+  Bytes out;
+  for (uint32_t word : state) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(word >> shift));
+  }
+  return out;
+}
+
+// FIPS 180 examples, and lengths on each side of the padding boundary.
+struct HashCase {
+  Bytes message;
+  const char* digest;
+};
+std::vector<HashCase> HashCases() {
+  return {
+      {{}, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {FromText("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {FromText("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {Repeat('a', 1000000), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+  };
+}
+
+TEST(Sha1Stream, KnownAnswersWithEachBlockFunctionWholeAndInPieces) {
+  for (const Compressor& compressor : Compressors()) {
+    SCOPED_TRACE(compressor.name);
+    for (const HashCase& c : HashCases()) {
+      for (std::size_t piece : {std::size_t{1}, std::size_t{63}, c.message.size()}) {
+        if (piece == 0 || (piece == 1 && c.message.size() > 1000)) continue;
+        Sha1Stream stream(compressor.function);
+        for (std::size_t at = 0; at < c.message.size(); at += piece) {
+          stream.Update({c.message.data() + at, std::min(piece, c.message.size() - at)});
+        }
+        EXPECT_EQ(DigestBytes(stream.Finish()), FromHex(c.digest))
+            << c.digest << " in pieces of " << piece;
+      }
+    }
+  }
+}
+
+TEST(Sha1Compress, ShaNiMatchesPortableOnRandomStatesAndBlocks) {
+#if NIMBAL_SHA_NI_PATH
+  if (!CpuHasShaNi()) GTEST_SKIP() << "no SHA extensions on this CPU";
+  std::mt19937 random(2026);
+  for (int trial = 0; trial < 2000; ++trial) {
+    Sha1State state;
+    Sha1Block block;
+    for (uint32_t& word : state) word = random();
+    for (uint32_t& word : block) word = random();
+    Sha1State portable = state;
+    Sha1State sha_ni = state;
+    Sha1CompressPortable(portable, block);
+    Sha1CompressShaNi(sha_ni, block);
+    ASSERT_EQ(sha_ni, portable) << "trial " << trial;
+  }
+#else
+  GTEST_SKIP() << "no SHA extensions path on this target";
+#endif
+}
+
+}  // namespace
+}  // namespace unzip::crypto
