@@ -2,8 +2,13 @@
 // The SHA-1 block function alone, so that PBKDF2 can start each HMAC from
 // precomputed pad states: system libraries only offer whole HMACs, whose
 // setup costs more than the two blocks each round needs.
+//
+// It takes up to four independent blocks at once: one block is a chain of
+// dependent rounds that leaves most of the CPU idle, and a derivation has
+// that many independent output blocks (four for AES-256) to interleave.
 #include <array>
 #include <cstdint>
+#include <span>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define NIMBAL_SHA_NI_PATH 1
@@ -20,14 +25,18 @@ using Sha1Block = std::array<uint32_t, 16>;
 
 inline constexpr Sha1State kSha1Initial = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476,
                                            0xc3d2e1f0};
+inline constexpr std::size_t kMaxSha1Lanes = 4;
 
-using Sha1CompressFunction = void (*)(Sha1State& state, const Sha1Block& block);
+// Compresses blocks[i] into states[i]; as many blocks as states, 1 to
+// kMaxSha1Lanes.
+using Sha1CompressFunction = void (*)(std::span<Sha1State> states,
+                                      std::span<const Sha1Block> blocks);
 
-void Sha1CompressPortable(Sha1State& state, const Sha1Block& block);
+void Sha1CompressPortable(std::span<Sha1State> states, std::span<const Sha1Block> blocks);
 
 #if NIMBAL_SHA_NI_PATH
 // Only on a CPU with the SHA extensions (CpuHasShaNi).
-void Sha1CompressShaNi(Sha1State& state, const Sha1Block& block);
+void Sha1CompressShaNi(std::span<Sha1State> states, std::span<const Sha1Block> blocks);
 bool CpuHasShaNi();
 #endif
 

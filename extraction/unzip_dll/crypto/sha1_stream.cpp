@@ -26,7 +26,7 @@ Sha1Stream::~Sha1Stream() {
 
 void Sha1Stream::CompressBuffer() {
   words_ = Sha1BlockFromBytes(buffer_);
-  compress_(state_, words_);
+  compress_({&state_, 1}, {&words_, 1});
   buffered_ = 0;
 }
 

@@ -157,7 +157,8 @@ Bytes ReferencePbkdf2(const Bytes& password, const Bytes& salt, uint32_t iterati
 
 // Passwords on each side of the 64-byte HMAC block (longer ones are hashed
 // first), salts whose inner message fills one block or spills into a second,
-// and outputs that end inside a digest, as the 66 bytes of AES-256 do.
+// and outputs of one to five digests (four are derived side by side),
+// ending inside a digest as the 34, 50 and 66 bytes of the AES keys do.
 TEST(Pbkdf2HmacSha1, MatchesTheDefinitionAcrossBlockBoundaries) {
   for (std::size_t password_size : {0, 1, 63, 64, 65, 150}) {
     for (std::size_t salt_size : {0, 16, 51, 52, 60, 124}) {
@@ -166,7 +167,7 @@ TEST(Pbkdf2HmacSha1, MatchesTheDefinitionAcrossBlockBoundaries) {
       for (std::size_t i = 0; i < password_size; ++i) password[i] = uint8_t(i * 31 + 7);
       for (std::size_t i = 0; i < salt_size; ++i) salt[i] = uint8_t(i * 17 + 3);
       for (uint32_t iterations : {1u, 3u}) {
-        for (std::size_t size : {1, 20, 21, 66}) {
+        for (std::size_t size : {1, 20, 21, 50, 66, 101}) {
           Bytes out(size);
           ASSERT_TRUE(Pbkdf2HmacSha1(password, salt, iterations, out).ok());
           EXPECT_EQ(out, ReferencePbkdf2(password, salt, iterations, size))

@@ -71,24 +71,32 @@ TEST(Sha1Stream, KnownAnswersWithEachBlockFunctionWholeAndInPieces) {
   }
 }
 
-TEST(Sha1Compress, ShaNiMatchesPortableOnRandomStatesAndBlocks) {
-#if NIMBAL_SHA_NI_PATH
-  if (!CpuHasShaNi()) GTEST_SKIP() << "no SHA extensions on this CPU";
+// Each lane count against one block at a time, on random states and blocks:
+// a lane must not see another's words, whatever the function.
+TEST(Sha1Compress, LanesMatchSingleBlocksWithEachBlockFunction) {
   std::mt19937 random(2026);
-  for (int trial = 0; trial < 2000; ++trial) {
-    Sha1State state;
-    Sha1Block block;
-    for (uint32_t& word : state) word = random();
-    for (uint32_t& word : block) word = random();
-    Sha1State portable = state;
-    Sha1State sha_ni = state;
-    Sha1CompressPortable(portable, block);
-    Sha1CompressShaNi(sha_ni, block);
-    ASSERT_EQ(sha_ni, portable) << "trial " << trial;
+  for (const Compressor& compressor : Compressors()) {
+    SCOPED_TRACE(compressor.name);
+    for (int trial = 0; trial < 300; ++trial) {
+      const std::size_t lanes = 1 + trial % kMaxSha1Lanes;
+      std::array<Sha1State, kMaxSha1Lanes> states;
+      std::array<Sha1Block, kMaxSha1Lanes> blocks;
+      for (Sha1State& state : states) {
+        for (uint32_t& word : state) word = random();
+      }
+      for (Sha1Block& block : blocks) {
+        for (uint32_t& word : block) word = random();
+      }
+      std::array<Sha1State, kMaxSha1Lanes> expected = states;
+      for (std::size_t lane = 0; lane < lanes; ++lane) {
+        Sha1CompressPortable({&expected[lane], 1}, {&blocks[lane], 1});
+      }
+      compressor.function({states.data(), lanes}, {blocks.data(), lanes});
+      for (std::size_t lane = 0; lane < lanes; ++lane) {
+        ASSERT_EQ(states[lane], expected[lane]) << "trial " << trial << ", lane " << lane;
+      }
+    }
   }
-#else
-  GTEST_SKIP() << "no SHA extensions path on this target";
-#endif
 }
 
 }  // namespace
