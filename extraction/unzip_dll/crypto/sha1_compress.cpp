@@ -68,7 +68,7 @@ void Sha1CompressPortable(std::span<Sha1State> states, std::span<const Sha1Block
   }
 }
 
-#if NIMBAL_SHA_NI_PATH
+#if NIMBAL_X86_SHA1_PATHS
 bool CpuHasShaNi() {
   static const bool sha = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
   return sha;
@@ -76,8 +76,9 @@ bool CpuHasShaNi() {
 #endif
 
 Sha1CompressFunction Sha1Compressor() {
-#if NIMBAL_SHA_NI_PATH
+#if NIMBAL_X86_SHA1_PATHS
   if (CpuHasShaNi()) return Sha1CompressShaNi;
+  if (CpuHasSse2()) return Sha1CompressSse2;
 #endif
   return Sha1CompressPortable;
 }

@@ -7,13 +7,16 @@
 // dependent rounds that leaves most of the CPU idle, and a derivation has
 // that many independent output blocks (four for AES-256) to interleave.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
+// Builds for the SHA extensions and SSE2, chosen at run time (any x86 CPU
+// runs the binary).
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define NIMBAL_SHA_NI_PATH 1
+#define NIMBAL_X86_SHA1_PATHS 1
 #else
-#define NIMBAL_SHA_NI_PATH 0
+#define NIMBAL_X86_SHA1_PATHS 0
 #endif
 
 namespace unzip::crypto {
@@ -34,10 +37,13 @@ using Sha1CompressFunction = void (*)(std::span<Sha1State> states,
 
 void Sha1CompressPortable(std::span<Sha1State> states, std::span<const Sha1Block> blocks);
 
-#if NIMBAL_SHA_NI_PATH
+#if NIMBAL_X86_SHA1_PATHS
 // Only on a CPU with the SHA extensions (CpuHasShaNi).
 void Sha1CompressShaNi(std::span<Sha1State> states, std::span<const Sha1Block> blocks);
 bool CpuHasShaNi();
+// Only with SSE2 (CpuHasSse2); one block alone goes to the portable code.
+void Sha1CompressSse2(std::span<Sha1State> states, std::span<const Sha1Block> blocks);
+bool CpuHasSse2();
 #endif
 
 // The fastest block function this CPU runs.

@@ -1,6 +1,6 @@
 #include "sha1_compress.h"
 
-#if NIMBAL_SHA_NI_PATH
+#if NIMBAL_X86_SHA1_PATHS
 #include <immintrin.h>
 
 // Only this file is built for the SHA extensions; Sha1Compressor calls it

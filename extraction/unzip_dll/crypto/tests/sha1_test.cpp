@@ -25,8 +25,9 @@ struct Compressor {
 // only the one Sha1Compressor picks.
 std::vector<Compressor> Compressors() {
   std::vector<Compressor> all = {{"portable", Sha1CompressPortable}};
-#if NIMBAL_SHA_NI_PATH
+#if NIMBAL_X86_SHA1_PATHS
   if (CpuHasShaNi()) all.push_back({"SHA-NI", Sha1CompressShaNi});
+  if (CpuHasSse2()) all.push_back({"SSE2", Sha1CompressSse2});
 #endif
   return all;
 }
