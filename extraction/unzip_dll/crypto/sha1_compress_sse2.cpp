@@ -15,6 +15,13 @@ NIMBAL_SSE2_TARGET inline __m128i Rotl(__m128i x) {
   return _mm_or_si128(_mm_slli_epi32(x, kBits), _mm_srli_epi32(x, 32 - kBits));
 }
 
+// Lane 0 lowest.
+NIMBAL_SSE2_TARGET inline __m128i Gather(uint32_t lane0, uint32_t lane1, uint32_t lane2,
+                                         uint32_t lane3) {
+  return _mm_set_epi32(static_cast<int>(lane3), static_cast<int>(lane2), static_cast<int>(lane1),
+                       static_cast<int>(lane0));
+}
+
 template <int kStage>
 NIMBAL_SSE2_TARGET inline void Stage(__m128i (&v)[5], __m128i (&w)[16]) {
   constexpr int kConstants[4] = {0x5a827999, 0x6ed9eba1, static_cast<int>(0x8f1bbcdc),
@@ -53,19 +60,17 @@ NIMBAL_SSE2_TARGET void Sha1CompressSse2(std::span<Sha1State> states,
   if (states.size() == 1) return Sha1CompressPortable(states, blocks);
   const std::size_t lanes = states.size();
   // Unused lanes repeat the first block; their results are dropped.
-  auto from = [lanes](std::size_t lane) { return lane < lanes ? lane : 0; };
-  auto gather = [&from](auto word_of) {
-    return _mm_set_epi32(static_cast<int>(word_of(from(3))), static_cast<int>(word_of(from(2))),
-                         static_cast<int>(word_of(from(1))), static_cast<int>(word_of(0)));
-  };
+  std::size_t from[4];
+  for (std::size_t lane = 0; lane < 4; ++lane) from[lane] = lane < lanes ? lane : 0;
   __m128i w[16];
   __m128i v[5];
   __m128i start[5];
   for (std::size_t i = 0; i < 16; ++i) {
-    w[i] = gather([&](std::size_t lane) { return blocks[lane][i]; });
+    w[i] = Gather(blocks[from[0]][i], blocks[from[1]][i], blocks[from[2]][i], blocks[from[3]][i]);
   }
   for (std::size_t i = 0; i < 5; ++i) {
-    start[i] = v[i] = gather([&](std::size_t lane) { return states[lane][i]; });
+    start[i] = v[i] =
+        Gather(states[from[0]][i], states[from[1]][i], states[from[2]][i], states[from[3]][i]);
   }
   Stage<0>(v, w);
   Stage<1>(v, w);
