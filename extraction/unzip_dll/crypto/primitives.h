@@ -1,8 +1,9 @@
 #pragma once
-// The cryptographic primitives we take from the system rather than write:
-// the AES block cipher, HMAC-SHA1 and PBKDF2-HMAC-SHA1. One implementation
-// per platform (libcrypto on Linux, CNG on Windows), so nothing extra ships.
-// Everything above these (the ZIP ciphers, CTR mode) is portable code.
+// The cryptographic primitives: the AES block cipher and HMAC-SHA1 come from
+// the system (libcrypto on Linux, CNG on Windows), so nothing extra ships.
+// PBKDF2-HMAC-SHA1 is ours, on our SHA-1 block function: per ZIP entry it
+// is the cost that counts, and the systems' versions pay a whole HMAC setup
+// per round. Everything above these (the ZIP ciphers, CTR mode) is portable.
 #include <array>
 #include <cstddef>
 #include <cstdint>

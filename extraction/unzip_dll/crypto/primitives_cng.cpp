@@ -3,7 +3,6 @@
 #include <bcrypt.h>
 
 #include <algorithm>
-#include <climits>
 
 #include "primitives.h"
 #include "primitives_internal.h"
@@ -120,22 +119,6 @@ Result<HmacSha1::Digest> HmacSha1::Finish() {
     return CryptoFailure("HMAC-SHA1");
   }
   return digest;
-}
-
-// ---- PBKDF2 ----
-
-Status Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> salt,
-                      uint32_t iterations, std::span<uint8_t> out) {
-  Provider provider;
-  if (password.size() > ULONG_MAX || salt.size() > ULONG_MAX || out.size() > ULONG_MAX ||
-      iterations == 0 || !provider.Open(BCRYPT_SHA1_ALGORITHM, BCRYPT_ALG_HANDLE_HMAC_FLAG) ||
-      !Succeeded(BCryptDeriveKeyPBKDF2(provider.get(), Bytes(password.data()),
-                                       static_cast<ULONG>(password.size()), Bytes(salt.data()),
-                                       static_cast<ULONG>(salt.size()), iterations, out.data(),
-                                       static_cast<ULONG>(out.size()), 0))) {
-    return CryptoFailure("PBKDF2");
-  }
-  return Status::Ok();
 }
 
 }  // namespace unzip::crypto

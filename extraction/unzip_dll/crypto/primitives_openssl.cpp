@@ -2,8 +2,6 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
-#include <climits>
-
 #include "primitives.h"
 #include "primitives_internal.h"
 
@@ -101,25 +99,6 @@ Result<HmacSha1::Digest> HmacSha1::Finish() {
     return CryptoFailure("HMAC-SHA1");
   }
   return digest;
-}
-
-// ---- PBKDF2 ----
-
-Status Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> salt,
-                      uint32_t iterations, std::span<uint8_t> out) {
-  if (password.size() > INT_MAX || salt.size() > INT_MAX || out.size() > INT_MAX ||
-      iterations == 0 || iterations > INT_MAX) {
-    return CryptoFailure("PBKDF2");
-  }
-  static const uint8_t kEmpty = 0;
-  const auto* pass = reinterpret_cast<const char*>(password.empty() ? &kEmpty : password.data());
-  if (PKCS5_PBKDF2_HMAC_SHA1(pass, static_cast<int>(password.size()),
-                             salt.empty() ? &kEmpty : salt.data(), static_cast<int>(salt.size()),
-                             static_cast<int>(iterations), static_cast<int>(out.size()),
-                             out.data()) != 1) {
-    return CryptoFailure("PBKDF2");
-  }
-  return Status::Ok();
 }
 
 }  // namespace unzip::crypto

@@ -132,6 +132,60 @@ TEST(Pbkdf2HmacSha1, KnownAnswers) {
   }
 }
 
+// PBKDF2 as its definition reads, on the system's HMAC: slow, independent.
+Bytes ReferencePbkdf2(const Bytes& password, const Bytes& salt, uint32_t iterations,
+                      std::size_t size) {
+  Bytes out;
+  for (uint32_t number = 1; out.size() < size; ++number) {
+    Bytes message = salt;
+    for (int shift = 24; shift >= 0; shift -= 8) message.push_back(uint8_t(number >> shift));
+    HmacSha1::Digest sum{};
+    for (uint32_t round = 0; round < iterations; ++round) {
+      auto hmac = HmacSha1::Create(password);
+      EXPECT_TRUE(hmac.ok());
+      EXPECT_TRUE(hmac->Update(message).ok());
+      auto digest = hmac->Finish();
+      EXPECT_TRUE(digest.ok());
+      for (std::size_t i = 0; i < sum.size(); ++i) sum[i] ^= (*digest)[i];
+      message.assign(digest->begin(), digest->end());
+    }
+    out.insert(out.end(), sum.begin(), sum.end());
+  }
+  out.resize(size);
+  return out;
+}
+
+// Passwords on each side of the 64-byte HMAC block (longer ones are hashed
+// first), salts whose inner message fills one block or spills into a second,
+// and outputs of one to five digests (four are derived side by side),
+// ending inside a digest as the 34, 50 and 66 bytes of the AES keys do.
+TEST(Pbkdf2HmacSha1, MatchesTheDefinitionAcrossBlockBoundaries) {
+  for (std::size_t password_size : {0, 1, 63, 64, 65, 150}) {
+    for (std::size_t salt_size : {0, 16, 51, 52, 60, 124}) {
+      Bytes password(password_size);
+      Bytes salt(salt_size);
+      for (std::size_t i = 0; i < password_size; ++i) password[i] = uint8_t(i * 31 + 7);
+      for (std::size_t i = 0; i < salt_size; ++i) salt[i] = uint8_t(i * 17 + 3);
+      for (uint32_t iterations : {1u, 3u}) {
+        for (std::size_t size : {1, 20, 21, 50, 66, 101}) {
+          Bytes out(size);
+          ASSERT_TRUE(Pbkdf2HmacSha1(password, salt, iterations, out).ok());
+          EXPECT_EQ(out, ReferencePbkdf2(password, salt, iterations, size))
+              << "password " << password_size << ", salt " << salt_size << ", " << iterations
+              << " rounds, " << size << " bytes";
+        }
+      }
+    }
+  }
+}
+
+TEST(Pbkdf2HmacSha1, RefusesZeroRounds) {
+  Bytes out(20);
+  Status status = Pbkdf2HmacSha1(FromText("p"), FromText("s"), 0, out);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().kind, ErrorKind::kInternal);
+}
+
 TEST(SecureZero, ClearsEveryByte) {
   Bytes secret = FromText("mot de passe");
   SecureZero(secret.data(), secret.size());
