@@ -199,7 +199,7 @@ TEST_F(TerminalRun, NoArgumentsEndsSilently) {
 // The whole command line is the archive's path: "--help" is a name like
 // any other, looked for and reported missing.
 TEST_F(TerminalRun, HelpIsAnArchiveNameLikeAnyOther) {
-  EXPECT_THAT(RunInstaller("--help"), HasSubstr("Fichier à dézipper non trouvé: --help"));
+  EXPECT_THAT(RunInstaller("--help"), HasSubstr("Fichier à dézipper non trouvé:\n\n--help\n"));
   EXPECT_EQ(exit_code_, 3);
 }
 

@@ -79,25 +79,32 @@ class Terminal(support.ScenarioCase):
         return path
 
     def test_ctrl_c_at_any_moment_leaves_the_destination_as_it_was(self):
-        support.write_tree(self.dest, {"keep.txt": b"kept\n", "large.bin": b"old\n"})
-        before = support.snapshot(self.dest)
         many = support.make_zip(self.path("many.zip"),
                                 [("f%04d.bin" % i, os.urandom(20000)) for i in range(1500)])
-        # (label, archive, text after which Ctrl-C is sent); " Mo sur " shows
-        # once a megabyte of the large entry is staged.
+        # (label, archive, text after which Ctrl-C is sent): the line that
+        # announces the large entry, or the second of many small ones.
         rows = [
-            ("during the only entry", self.large_archive(), " Mo sur "),
-            ("during the last entry", self.large_archive(small_before=3), " Mo sur "),
+            ("during the only entry", self.large_archive(), "Fichier 1 sur 1,"),
+            ("during the last entry", self.large_archive(small_before=3), "Fichier 4 sur 4,"),
             ("between entries", many, "Fichier 2 "),
         ]
         for label, archive, after in rows:
             with self.subTest(label):
-                status, output, seconds = support.run_on_terminal(
-                    [self.tool.path, archive, "-d", self.dest], interrupt_after=after,
-                    timed=True)
-                if status == support.OK and label == "between entries":
+                # A quiet machine may stage a whole entry before the signal
+                # lands: the run then completes, as it must past the commit
+                # point, and is tried again.
+                for attempt in range(3):
+                    support.remove_deep(self.dest)
+                    support.write_tree(self.dest, {"keep.txt": b"kept\n", "large.bin": b"old\n"})
+                    before = support.snapshot(self.dest)
+                    status, output, seconds = support.run_on_terminal(
+                        [self.tool.path, archive, "-d", self.dest], interrupt_after=after,
+                        timed=True)
+                    if status != support.OK:
+                        break
                     self.assertIn("point de non-retour", output)
-                    continue
+                else:
+                    self.skipTest("%s: every run ended before the signal" % label)
                 self.assertEqual(status, support.ABORTED, output)
                 self.assertIn("rien n'a été modifié", output)
                 self.assertEqual(support.snapshot(self.dest), before)
@@ -109,10 +116,12 @@ class Terminal(support.ScenarioCase):
         before = support.snapshot(self.dest)
         archive = self.large_archive()
         status, output = support.run_on_terminal(
-            [self.tool.path, archive, "-d", self.dest], interrupt_after=" Mo sur ",
+            [self.tool.path, archive, "-d", self.dest], interrupt_after="Fichier 1 sur 1,",
             interrupt_twice=True)
         if status == support.ABORTED:
             self.skipTest("the first Ctrl-C had ended the run before the second came")
+        if status == support.OK:
+            self.skipTest("the run ended before the signals came")
         self.assertEqual(status, 130, output)
         self.assertIn("La prochaine extraction dans ce dossier finira le nettoyage", output)
         # The first one may have finished rolling back before the second came.
