@@ -14,7 +14,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenario_support as support  # noqa: E402
 
-# What the tool's process may map, as the 32-bit hosts allow at most.
+# What the tool's process may map: a quarter of what a 32-bit host gives it.
 ADDRESS_SPACE = 512 << 20
 
 
