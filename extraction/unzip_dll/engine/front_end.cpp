@@ -37,6 +37,8 @@ uint64_t Processed() { return processed.load(std::memory_order_relaxed); }
 
 bool FollowsProgress() { return follows_progress.load(std::memory_order_relaxed); }
 
+UnzipPrintCallback FailureCallback() { return failure_callback.load(); }
+
 bool ReportFailure(std::string_view caller_text) {
   UnzipPrintCallback callback = failure_callback.load();
   if (callback == nullptr) return false;

@@ -22,6 +22,8 @@ uint64_t Processed();
 
 // Large entries go in pieces rather than whole, so that the count moves.
 bool FollowsProgress();
+// The front end's failure callback, null when none is bound.
+UnzipPrintCallback FailureCallback();
 // Hands a failure line to the front end's own callback; false when it has
 // none.
 bool ReportFailure(std::string_view caller_text);

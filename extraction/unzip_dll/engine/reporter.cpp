@@ -33,7 +33,9 @@ const AbortLines& PreparedAbortLines() {
 void PrepareAbortLines() { (void)PreparedAbortLines(); }
 
 void ReportAbort(const UnzipCallbackRecord* callbacks, AbortCause cause) noexcept {
-  if (callbacks == nullptr || callbacks->print == nullptr) return;
+  UnzipPrintCallback print = front_end::FailureCallback();
+  if (print == nullptr && callbacks != nullptr) print = callbacks->print;
+  if (print == nullptr) return;
   try {
     const AbortLines& lines = PreparedAbortLines();
     const std::string& line =
@@ -42,7 +44,7 @@ void ReportAbort(const UnzipCallbackRecord* callbacks, AbortCause cause) noexcep
     std::size_t size = std::min(line.size(), sizeof buffer - 1);
     std::memcpy(buffer, line.data(), size);
     buffer[size] = '\0';
-    callbacks->print(buffer, static_cast<int32_t>(size));
+    print(buffer, static_cast<int32_t>(size));
   } catch (...) {  // the lines could not even be made: the code alone says it
   }
 }
