@@ -95,7 +95,8 @@ class SymbolSink {
   }
 
   bool AddByte(int position) {
-    if (!FlushRun() || size_ == last_.size()) return false;
+    if (run_ > 0 && !FlushRun()) return false;
+    if (size_ == last_.size()) return false;
     uint8_t byte = MoveToFront(static_cast<size_t>(position));
     ++counts_[byte];
     last_[size_++] = byte;
