@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -79,35 +80,35 @@ Status ReadTable(MsbBitReader& bits, int symbols, Bzip2Huffman& table) {
   return Status::Ok();
 }
 
-// Undoes the move-to-front and zero-run coding into `tt`, counting bytes.
+// Undoes the move-to-front and zero-run coding into `last`, counting bytes.
 class SymbolSink {
  public:
-  SymbolSink(const SymbolMap& map, std::span<uint32_t> tt) : tt_(tt) {
-    for (int i = 0; i < map.count; ++i) front_[i] = map.bytes[i];
+  SymbolSink(const SymbolMap& map, std::span<uint8_t> last) : last_(last) {
+    std::memcpy(front_.data(), map.bytes.data(), map.bytes.size());
   }
 
   bool AddRunSymbol(int symbol) {
-    if (run_weight_ > tt_.size()) return false;
+    if (run_weight_ > last_.size()) return false;
     run_ += (static_cast<uint32_t>(symbol) + 1) * run_weight_;
     run_weight_ <<= 1;
-    return run_ <= tt_.size() - size_;
+    return run_ <= last_.size() - size_;
   }
 
   bool AddByte(int position) {
-    if (!FlushRun() || size_ == tt_.size()) return false;
-    uint8_t byte = front_[position];
-    std::memmove(front_.data() + 1, front_.data(), static_cast<size_t>(position));
-    front_[0] = byte;
+    if (run_ > 0 && !FlushRun()) return false;
+    if (size_ == last_.size()) return false;
+    uint8_t byte = MoveToFront(static_cast<size_t>(position));
     ++counts_[byte];
-    tt_[size_++] = byte;
+    last_[size_++] = byte;
     return true;
   }
 
   bool FlushRun() {
-    if (run_ > tt_.size() - size_) return false;
-    uint8_t byte = front_[0];
+    if (run_ > last_.size() - size_) return false;
+    auto byte = static_cast<uint8_t>(front_[0]);
     counts_[byte] += run_;
-    for (uint32_t i = 0; i < run_; ++i) tt_[size_++] = byte;
+    std::memset(last_.data() + size_, byte, run_);
+    size_ += run_;
     run_ = 0;
     run_weight_ = 1;
     return true;
@@ -117,8 +118,29 @@ class SymbolSink {
   const std::array<uint32_t, 256>& counts() const { return counts_; }
 
  private:
-  std::span<uint32_t> tt_;
-  std::array<uint8_t, 256> front_{};
+  // Eight bytes a step, in aligned words, each read before the word below
+  // it is written: a call to memmove cost more than the move itself, and
+  // reading back a word just written in part stalls the store.
+  uint8_t MoveToFront(size_t position) {
+    static_assert(std::endian::native == std::endian::little);
+    uint8_t byte = reinterpret_cast<const uint8_t*>(front_.data())[position];
+    size_t word = position / 8;
+    uint64_t current = front_[word];
+    unsigned moved = 8 * (static_cast<unsigned>(position % 8) + 1);
+    uint64_t keep = moved == 64 ? 0 : ~uint64_t{0} << moved;
+    for (;;) {
+      uint64_t below = word > 0 ? front_[word - 1] : 0;
+      uint64_t carry = word > 0 ? below >> 56 : byte;
+      front_[word] = (current & keep) | (((current << 8) | carry) & ~keep);
+      if (word == 0) return byte;
+      keep = 0;
+      current = below;
+      --word;
+    }
+  }
+
+  std::span<uint8_t> last_;
+  std::array<uint64_t, 32> front_{};  // the 256 byte values, front first
   std::array<uint32_t, 256> counts_{};
   uint32_t size_ = 0;
   uint32_t run_ = 0;
@@ -148,22 +170,9 @@ Status ReadSymbols(MsbBitReader& bits, std::span<const Bzip2Huffman> tables,
   }
 }
 
-void LinkRotations(std::span<uint32_t> tt, const std::array<uint32_t, 256>& counts) {
-  std::array<uint32_t, 256> next{};
-  uint32_t sum = 0;
-  for (int byte = 0; byte < 256; ++byte) {
-    next[byte] = sum;
-    sum += counts[byte];
-  }
-  for (uint32_t i = 0; i < tt.size(); ++i) {
-    uint8_t byte = static_cast<uint8_t>(tt[i]);
-    tt[next[byte]++] |= i << 8;
-  }
-}
-
 }  // namespace
 
-Result<Bzip2Block> ReadBzip2Block(MsbBitReader& bits, std::span<uint32_t> tt) {
+Result<Bzip2Block> ReadBzip2Block(MsbBitReader& bits, std::span<uint8_t> last) {
   if (bits.Bit()) return Error{ErrorKind::kUnsupported, "bloc bzip2 randomisé"};
   Bzip2Block block;
   block.origin = bits.Read(24);
@@ -180,13 +189,13 @@ Result<Bzip2Block> ReadBzip2Block(MsbBitReader& bits, std::span<uint32_t> tt) {
   for (int t = 0; t < table_count; ++t) {
     if (Status read = ReadTable(bits, symbol_count, tables[t]); !read) return read.error();
   }
-  SymbolSink sink(map, tt);
+  SymbolSink sink(map, last);
   Status symbols = ReadSymbols(bits, {tables.data(), static_cast<size_t>(table_count)}, *selectors,
                                symbol_count - 1, sink);
   if (!symbols) return symbols.error();
   block.size = sink.size();
   if (block.origin >= block.size) return Damaged("origine bzip2 hors du bloc");
-  LinkRotations(tt.first(block.size), sink.counts());
+  block.counts = sink.counts();
   return block;
 }
 

@@ -6,6 +6,7 @@
 
 #include "bzip2_block.h"
 #include "bzip2_crc.h"
+#include "bzip2_transform.h"
 #include "msb_bit_reader.h"
 #include "raw_buffer.h"
 
@@ -75,7 +76,8 @@ class Bzip2Decoder final : public StreamDecoder {
       return Damaged("en-tête bzip2 invalide");
     }
     uint32_t units = input_[3] - '0';
-    tt_.Resize(size_t{units} * kBlockUnit);
+    text_.Resize(size_t{units} * kBlockUnit);
+    links_.Resize(2 * text_.size());
     input_.Resize(units * kCodedBytesPerUnit + kCodedSlack);
     bit_position_ = 32;
     state_ = State::kBlockStart;
@@ -121,7 +123,7 @@ class Bzip2Decoder final : public StreamDecoder {
       return std::optional<BlockStart>();
     }
     if (magic != kBlockMagic) return Damaged("bloc bzip2 sans signature");
-    auto block = ReadBzip2Block(bits, tt_.span());
+    auto block = ReadBzip2Block(bits, text_.span());
     if (!block) return block.error();
     return std::optional<BlockStart>(BlockStart{crc, *block});
   }
@@ -144,7 +146,10 @@ class Bzip2Decoder final : public StreamDecoder {
   }
 
   void StartOutput(const Bzip2Block& block) {
-    position_ = tt_[block.origin] >> 8;
+    std::span<uint8_t> text = text_.span().first(block.size);
+    UndoBzip2Transform(text, block.counts, block.origin,
+                       links_.span().first(2 * size_t{block.size}));
+    next_ = 0;
     left_ = block.size;
     same_ = 0;
     repeat_ = 0;
@@ -152,32 +157,38 @@ class Bzip2Decoder final : public StreamDecoder {
     state_ = State::kBlockOutput;
   }
 
-  // Follows the links and undoes the first run-length stage: four equal
-  // bytes are followed by a count of further copies.
+  // Undoes the first run-length stage: four equal bytes are followed by a
+  // count of further copies.
   size_t Emit(std::span<uint8_t> out) {
+    const uint8_t* text = text_.data() + next_;
+    uint32_t read = 0;
+    uint8_t* to = out.data();
     size_t n = 0;
+    int same = same_;
+    uint8_t last = last_;
     while (n < out.size()) {
       if (repeat_ > 0) {
         size_t copies = std::min<size_t>(repeat_, out.size() - n);
-        std::memset(out.data() + n, last_, copies);
+        std::memset(to + n, last, copies);
         n += copies;
         repeat_ -= static_cast<uint32_t>(copies);
         continue;
       }
-      if (left_ == 0) break;
-      uint32_t entry = tt_[position_];
-      position_ = entry >> 8;
-      --left_;
-      auto byte = static_cast<uint8_t>(entry);
-      if (same_ == 4) {
+      if (read == left_) break;
+      uint8_t byte = text[read++];
+      if (same == 4) {
         repeat_ = byte;
-        same_ = 0;
+        same = 0;
         continue;
       }
-      same_ = byte == last_ ? same_ + 1 : 1;
-      last_ = byte;
-      out[n++] = byte;
+      same = byte == last ? same + 1 : 1;
+      last = byte;
+      to[n++] = byte;
     }
+    next_ += read;
+    left_ -= read;
+    same_ = same;
+    last_ = last;
     crc_ = UpdateBzip2Crc(crc_, out.first(n));
     return n;
   }
@@ -194,10 +205,11 @@ class Bzip2Decoder final : public StreamDecoder {
   size_t filled_ = 0;
   size_t bit_position_ = 0;  // of the first unread bit, from the buffer's start
   size_t retry_at_ = 0;
-  RawBuffer<uint32_t> tt_;
-  // Where the block's output stands: its link, what is left of it, the
-  // pending copies of a run and the bytes seen alike.
-  uint32_t position_ = 0, left_ = 0, repeat_ = 0;
+  RawBuffer<uint8_t> text_;    // a block's last column, then its text
+  RawBuffer<uint32_t> links_;  // the transform's two link tables
+  // Where the block's output stands: the next byte of its text, what is
+  // left of it, the pending copies of a run and the bytes seen alike.
+  uint32_t next_ = 0, left_ = 0, repeat_ = 0;
   int same_ = 0;
   uint8_t last_ = 0;
   uint32_t crc_ = 0, block_crc_ = 0, stream_crc_ = 0;

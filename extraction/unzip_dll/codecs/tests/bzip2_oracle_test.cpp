@@ -3,6 +3,8 @@
 #include <bzlib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bzip2_decoder.h"
 #include "codec_expectations.h"
 
@@ -62,6 +64,26 @@ TEST(Bzip2Oracle, ManyBlocksInPiecesOfAnySize) {
       ASSERT_TRUE(decoded.ok()) << kind << ": " << in_piece << "/" << out_piece;
       EXPECT_EQ(decoded.bytes, data) << kind << ": " << in_piece << "/" << out_piece;
     }
+  }
+}
+
+// The text is rebuilt from both of its ends at once, so the lengths where
+// the two halves meet matter; byte values in every order push the
+// move-to-front list from each of its depths.
+TEST(Bzip2Oracle, ShortTextsAndEveryByteValue) {
+  std::vector<std::vector<uint8_t>> cases = {
+      {'a'}, {'a', 'b'}, {'x', 'y', 'z'}, {'a', 'b', 'r', 'a', 'c'}, {7, 7, 7, 7, 7, 7}};
+  std::vector<uint8_t> values;
+  for (int round = 0; round < 40; ++round) {
+    for (int v = 0; v < 256; ++v) values.push_back(static_cast<uint8_t>(v * (2 * round + 1)));
+    std::rotate(values.end() - 256, values.end() - 256 + round * 7 % 256, values.end());
+  }
+  cases.push_back(values);
+  for (const auto& data : cases) {
+    auto decoder = MakeBzip2Decoder();
+    auto decoded = testing::DecodeInPieces(*decoder, Compress(data, 1), 3, 1);
+    ASSERT_TRUE(decoded.ok()) << data.size();
+    EXPECT_EQ(decoded.bytes, data) << data.size();
   }
 }
 
