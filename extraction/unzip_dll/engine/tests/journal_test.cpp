@@ -8,6 +8,7 @@
 
 #include "engine_fixture.h"
 #include "space_needed.h"
+#include "text_encoding.h"
 #include "transaction.h"
 
 namespace unzip::testing {
@@ -135,7 +136,8 @@ class HostileJournalTest : public EngineTest {
         << label << ": " << call.log.printed;
     EXPECT_NE(call.log.printed.find(".nimbal-unzip.journal"), std::string::npos) << label;
     // What to do next, for the person who reads the installer's box.
-    EXPECT_NE(call.log.printed.find("Vérifiez le dossier"), std::string::npos) << label;
+    EXPECT_NE(call.log.printed.find(ToCallerText("Vérifiez le dossier")), std::string::npos)
+        << label;
     EXPECT_NE(call.log.printed.find("puis supprimez ce fichier journal"), std::string::npos)
         << label;
     EXPECT_EQ(Snapshot(work_), before) << label;
