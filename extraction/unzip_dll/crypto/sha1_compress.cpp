@@ -2,6 +2,10 @@
 
 #include <bit>
 
+#if NIMBAL_X86_SHA1_PATHS
+#include <cpuid.h>
+#endif
+
 namespace unzip::crypto {
 namespace {
 
@@ -69,8 +73,14 @@ void Sha1CompressPortable(std::span<Sha1State> states, std::span<const Sha1Block
 }
 
 #if NIMBAL_X86_SHA1_PATHS
+// From CPUID itself: not every compiler's __builtin_cpu_supports knows "sha".
 bool CpuHasShaNi() {
-  static const bool sha = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  static const bool sha = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_SSE4_1) == 0) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 29)) != 0;  // SHA extensions
+  }();
   return sha;
 }
 #endif
