@@ -395,9 +395,8 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   ArchiveRun& first = archives.front().run;
   Transaction tx(first.fs, first.options.destination,
                  HostTargetRules(first.options).case_insensitive);
-  std::optional<std::string> earlier = EarlierRunNotice(first.fs, tx.root());
   if (Status s = tx.Recover(); !s) return s;
-  if (earlier) first.reporter.Summary(*earlier);
+  if (tx.recovered_phase()) first.reporter.Summary(EarlierRunNotice(*tx.recovered_phase()));
   RunPlan plan{
       tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}, {}, 0,
       {}};

@@ -253,7 +253,8 @@ Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root,
   return rest.leftovers;
 }
 
-Result<std::vector<std::string>> RecoverDestination(FileSystem& fs, const std::string& root) {
+Result<std::vector<std::string>> RecoverDestination(FileSystem& fs, const std::string& root,
+                                                    std::optional<JournalPhase>* finished) {
   std::string path = JoinPath(root, kJournalName);
   Result<FileInfo> info = fs.Stat(path);
   if (!info) return info.error();
@@ -263,7 +264,9 @@ Result<std::vector<std::string>> RecoverDestination(FileSystem& fs, const std::s
   }
   Result<Plan> plan = ReadJournal(fs, root, path, *info);
   if (!plan) return plan.error();
-  return Unwind(fs, root, *plan);
+  Result<std::vector<std::string>> leftovers = Unwind(fs, root, *plan);
+  if (leftovers && finished != nullptr) *finished = plan->phase;
+  return leftovers;
 }
 
 }  // namespace unzip

@@ -67,6 +67,8 @@ Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root,
 // there); returns the leftovers a new plan must carry on. A journal that
 // is not believable (see DecodePlan), or whose paths pass through a link
 // or a file, is left as it is and nothing is touched: a kFormat error.
-Result<std::vector<std::string>> RecoverDestination(FileSystem& fs, const std::string& root);
+// `finished`, when given, is set to the phase of the journal acted on.
+Result<std::vector<std::string>> RecoverDestination(
+    FileSystem& fs, const std::string& root, std::optional<JournalPhase>* finished = nullptr);
 
 }  // namespace unzip

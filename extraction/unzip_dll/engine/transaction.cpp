@@ -42,7 +42,7 @@ Status Transaction::Recover() {
   Result<FileInfo> info = fs_.Stat(root_);
   if (!info) return info.error();
   if (info->kind != FileKind::kDirectory) return Status::Ok();  // no journal there
-  Result<std::vector<std::string>> leftovers = RecoverDestination(fs_, root_);
+  Result<std::vector<std::string>> leftovers = RecoverDestination(fs_, root_, &recovered_phase_);
   if (!leftovers) return leftovers.error();
   plan_.leftovers = std::move(*leftovers);
   return Status::Ok();

@@ -8,6 +8,7 @@
 // run do the same after a kill.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class Transaction {
   // planning: that run's files and folders may still be there, and what
   // is planned must be what stands once they are gone.
   Status Recover();
+  // The phase of the killed run Recover finished, if there was one.
+  const std::optional<JournalPhase>& recovered_phase() const { return recovered_phase_; }
   // Checks the folders of `components` (relative to the root) one by one:
   // each must be missing or a real folder, never a link. Missing ones are
   // created by Begin. Returns the last folder, kTopNode for none.
@@ -84,6 +87,7 @@ class Transaction {
   std::vector<PathNode> new_folders_;       // parents first
   std::vector<std::string> created_roots_;  // outside the journal's reach
   bool recovered_ = false;
+  std::optional<JournalPhase> recovered_phase_;
   bool begun_ = false;
   bool journal_written_ = false;
   bool done_ = false;
