@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "bzip2_decoder.h"
 #include "codec_bench_data.h"
-#include "lzma_decoder.h"
-#include "xz_decoder.h"
+#include "codecs/bzip2/bzip2_decoder.h"
+#include "codecs/lzma/lzma_decoder.h"
+#include "codecs/xz/xz_decoder.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "codec_bench_data.h"
-#include "zstd_decoder.h"
+#include "codecs/zstd/zstd_decoder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "codec_bench_data.h"
-#include "ppmd8_decoder.h"
+#include "codecs/ppmd/ppmd8_decoder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "stream_decoder.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace bench {
 

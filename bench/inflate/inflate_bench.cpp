@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "crc32.h"
-#include "inflate.h"
-#include "zip_archive.h"
+#include "codecs/deflate/inflate.h"
+#include "codecs/shared/crc32.h"
+#include "zip/zip_archive.h"
 
 #if NIMBAL_BENCH_LIBDEFLATE
 #include <libdeflate.h>

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "primitives.h"
-#include "primitives_internal.h"
-#include "sha1_compress.h"
-#include "sha1_stream.h"
+#include "crypto/primitives.h"
+#include "crypto/primitives_internal.h"
+#include "crypto/sha1_compress.h"
+#include "crypto/sha1_stream.h"
 
 namespace unzip::crypto {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "error.h"
+#include "support/error.h"
 
 namespace unzip::crypto {
 

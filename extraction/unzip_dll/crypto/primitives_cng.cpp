@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "primitives.h"
-#include "primitives_internal.h"
+#include "crypto/primitives.h"
+#include "crypto/primitives_internal.h"
 
 namespace unzip::crypto {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "error.h"
-#include "primitives.h"
+#include "crypto/primitives.h"
+#include "support/error.h"
 
 namespace unzip::crypto {
 

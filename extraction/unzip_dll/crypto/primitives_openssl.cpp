@@ -2,8 +2,8 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
-#include "primitives.h"
-#include "primitives_internal.h"
+#include "crypto/primitives.h"
+#include "crypto/primitives_internal.h"
 
 namespace unzip::crypto {
 

@@ -1,4 +1,4 @@
-#include "sha1_compress.h"
+#include "crypto/sha1_compress.h"
 
 #include <bit>
 

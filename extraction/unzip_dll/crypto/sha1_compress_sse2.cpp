@@ -1,4 +1,4 @@
-#include "sha1_compress.h"
+#include "crypto/sha1_compress.h"
 
 #if NIMBAL_X86_SHA1_PATHS
 #include <emmintrin.h>

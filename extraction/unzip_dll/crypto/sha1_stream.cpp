@@ -1,8 +1,8 @@
-#include "sha1_stream.h"
+#include "crypto/sha1_stream.h"
 
 #include <algorithm>
 
-#include "primitives.h"
+#include "crypto/primitives.h"
 
 namespace unzip::crypto {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sha1_compress.h"
+#include "crypto/sha1_compress.h"
 
 namespace unzip::crypto {
 

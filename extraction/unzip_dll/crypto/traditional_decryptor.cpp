@@ -1,6 +1,6 @@
 #include <array>
 
-#include "zip_crypto.h"
+#include "crypto/zip_crypto.h"
 
 namespace unzip::crypto {
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "zip_crypto.h"
+#include "crypto/zip_crypto.h"
 
 namespace unzip::crypto {
 namespace {

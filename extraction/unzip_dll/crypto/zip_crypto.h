@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "error.h"
-#include "primitives.h"
+#include "crypto/primitives.h"
+#include "support/error.h"
 
 namespace unzip::crypto {
 

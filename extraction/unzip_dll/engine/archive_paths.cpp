@@ -1,8 +1,8 @@
-#include "archive_paths.h"
+#include "engine/archive_paths.h"
 
 #include <algorithm>
 
-#include "name_pattern.h"
+#include "engine/name_pattern.h"
 
 namespace unzip {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "file_system.h"
+#include "environment/file_system.h"
+#include "support/error.h"
 
 namespace unzip {
 

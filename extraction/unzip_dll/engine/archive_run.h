@@ -2,11 +2,11 @@
 // What the steps of one archive's processing share.
 #include <vector>
 
-#include "file_system.h"
-#include "options.h"
-#include "password_keeper.h"
-#include "reporter.h"
-#include "zip_archive.h"
+#include "engine/options.h"
+#include "engine/password_keeper.h"
+#include "engine/reporter.h"
+#include "environment/file_system.h"
+#include "zip/zip_archive.h"
 
 namespace unzip {
 

@@ -1,4 +1,4 @@
-#include "compression_factor.h"
+#include "engine/compression_factor.h"
 
 namespace unzip {
 namespace {

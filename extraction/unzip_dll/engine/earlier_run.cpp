@@ -1,4 +1,4 @@
-#include "earlier_run.h"
+#include "engine/earlier_run.h"
 
 namespace unzip {
 

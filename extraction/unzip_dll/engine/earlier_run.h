@@ -3,7 +3,7 @@
 // plans anything; the person is told which way it went.
 #include <string>
 
-#include "journal.h"
+#include "engine/journal.h"
 
 namespace unzip {
 

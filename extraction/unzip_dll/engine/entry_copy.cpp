@@ -1,8 +1,8 @@
-#include "entry_copy.h"
+#include "engine/entry_copy.h"
 
 #include <memory>
 
-#include "front_end.h"
+#include "engine/front_end.h"
 
 namespace unzip {
 namespace {

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "error.h"
-#include "zip_archive.h"
+#include "support/error.h"
+#include "zip/zip_archive.h"
 
 namespace unzip {
 

@@ -1,4 +1,4 @@
-#include "entry_name_safety.h"
+#include "engine/entry_name_safety.h"
 
 #include <algorithm>
 #include <array>

@@ -6,21 +6,21 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "archive_run.h"
-#include "earlier_run.h"
-#include "entry_copy.h"
-#include "file_errors.h"
-#include "french_counts.h"
-#include "front_end.h"
-#include "journal_names.h"
-#include "planned_paths.h"
-#include "secret.h"
-#include "space_needed.h"
-#include "staging_pool.h"
-#include "target_plan.h"
-#include "transaction.h"
-#include "wrong_password.h"
-#include "zip_records.h"
+#include "engine/archive_run.h"
+#include "engine/earlier_run.h"
+#include "engine/entry_copy.h"
+#include "engine/french_counts.h"
+#include "engine/front_end.h"
+#include "engine/journal_names.h"
+#include "engine/planned_paths.h"
+#include "engine/secret.h"
+#include "engine/space_needed.h"
+#include "engine/staging_pool.h"
+#include "engine/target_plan.h"
+#include "engine/transaction.h"
+#include "engine/wrong_password.h"
+#include "environment/file_errors.h"
+#include "zip/zip_records.h"
 
 namespace unzip {
 namespace {

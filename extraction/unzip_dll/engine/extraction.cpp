@@ -1,15 +1,15 @@
-#include "extraction.h"
+#include "engine/extraction.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "archive_paths.h"
-#include "archive_run.h"
-#include "entry_copy.h"
-#include "french_counts.h"
-#include "name_pattern.h"
-#include "target_plan.h"
-#include "wrong_password.h"
+#include "engine/archive_paths.h"
+#include "engine/archive_run.h"
+#include "engine/entry_copy.h"
+#include "engine/french_counts.h"
+#include "engine/name_pattern.h"
+#include "engine/target_plan.h"
+#include "engine/wrong_password.h"
 
 namespace unzip {
 namespace {

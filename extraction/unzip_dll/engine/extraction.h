@@ -1,9 +1,9 @@
 #pragma once
 // The engine's core: one call of Wiz_SingleEntryUnzip, in C++ terms.
-#include "error.h"
-#include "file_system.h"
-#include "options.h"
-#include "reporter.h"
+#include "engine/options.h"
+#include "engine/reporter.h"
+#include "environment/file_system.h"
+#include "support/error.h"
 
 namespace unzip {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "error.h"
+#include "support/error.h"
 #include "unzip32_front_end.h"
 
 namespace unzip::front_end {

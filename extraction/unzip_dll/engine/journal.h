@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "entry_name_safety.h"
-#include "error.h"
-#include "file_system.h"
-#include "journal_names.h"
+#include "engine/entry_name_safety.h"
+#include "engine/journal_names.h"
+#include "environment/file_system.h"
+#include "support/error.h"
 
 namespace unzip {
 

@@ -1,4 +1,4 @@
-#include "journal_names.h"
+#include "engine/journal_names.h"
 
 #include <cctype>
 #include <cstdio>

@@ -4,10 +4,10 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "entry_name_safety.h"
-#include "journal.h"
-#include "journal_names.h"
-#include "name_pattern.h"
+#include "engine/entry_name_safety.h"
+#include "engine/journal.h"
+#include "engine/journal_names.h"
+#include "engine/name_pattern.h"
 
 namespace unzip {
 namespace {

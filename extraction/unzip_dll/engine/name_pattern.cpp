@@ -1,4 +1,4 @@
-#include "name_pattern.h"
+#include "engine/name_pattern.h"
 
 #include <cstdint>
 #include <vector>

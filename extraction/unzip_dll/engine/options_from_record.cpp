@@ -1,8 +1,8 @@
-#include "options_from_record.h"
+#include "engine/options_from_record.h"
 
 #include <algorithm>
 
-#include "text_encoding.h"
+#include "environment/text_encoding.h"
 
 namespace unzip {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The caller's records, checked and turned into our own options.
-#include "error.h"
-#include "options.h"
+#include "engine/options.h"
+#include "support/error.h"
 #include "unzip32.h"
 
 namespace unzip {

@@ -1,6 +1,6 @@
-#include "password_keeper.h"
+#include "engine/password_keeper.h"
 
-#include "entry_name_safety.h"
+#include "engine/entry_name_safety.h"
 
 namespace unzip {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 
-#include "reporter.h"
-#include "secret.h"
-#include "zip_archive.h"
+#include "engine/reporter.h"
+#include "engine/secret.h"
+#include "zip/zip_archive.h"
 
 namespace unzip {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "name_pattern.h"
+#include "engine/name_pattern.h"
 
 namespace unzip {
 

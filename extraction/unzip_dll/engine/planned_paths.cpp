@@ -1,6 +1,6 @@
-#include "planned_paths.h"
+#include "engine/planned_paths.h"
 
-#include "journal.h"
+#include "engine/journal.h"
 
 namespace unzip {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "path_tree.h"
+#include "engine/path_tree.h"
+#include "support/error.h"
 
 namespace unzip {
 

@@ -1,11 +1,11 @@
-#include "reporter.h"
+#include "engine/reporter.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "compression_factor.h"
-#include "front_end.h"
-#include "text_encoding.h"
+#include "engine/compression_factor.h"
+#include "engine/front_end.h"
+#include "environment/text_encoding.h"
 
 namespace unzip {
 namespace {

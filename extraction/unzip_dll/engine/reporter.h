@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "secret.h"
+#include "engine/secret.h"
+#include "support/error.h"
 #include "unzip32.h"
-#include "zip_entry.h"
+#include "zip/zip_entry.h"
 
 namespace unzip {
 

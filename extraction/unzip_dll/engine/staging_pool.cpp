@@ -1,4 +1,4 @@
-#include "staging_pool.h"
+#include "engine/staging_pool.h"
 
 #include <algorithm>
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "block_cache.h"
-#include "error.h"
+#include "codecs/shared/block_cache.h"
+#include "support/error.h"
 
 namespace unzip {
 

@@ -1,12 +1,12 @@
-#include "target_plan.h"
+#include "engine/target_plan.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
 
-#include "journal_names.h"
-#include "name_pattern.h"
-#include "path_tree.h"
+#include "engine/journal_names.h"
+#include "engine/name_pattern.h"
+#include "engine/path_tree.h"
 
 namespace unzip {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "entry_name_safety.h"
-#include "error.h"
-#include "options.h"
-#include "zip_entry.h"
+#include "engine/entry_name_safety.h"
+#include "engine/options.h"
+#include "support/error.h"
+#include "zip/zip_entry.h"
 
 namespace unzip {
 

@@ -1,6 +1,6 @@
-#include "transaction.h"
+#include "engine/transaction.h"
 
-#include "file_errors.h"
+#include "environment/file_errors.h"
 
 namespace unzip {
 namespace {

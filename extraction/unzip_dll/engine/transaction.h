@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "error.h"
-#include "file_system.h"
-#include "journal.h"
-#include "path_tree.h"
+#include "engine/journal.h"
+#include "engine/path_tree.h"
+#include "environment/file_system.h"
+#include "support/error.h"
 
 namespace unzip {
 

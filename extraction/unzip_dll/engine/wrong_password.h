@@ -3,9 +3,9 @@
 // the data then fail to decode or to match their CRC-32. For an encrypted
 // entry that is far likelier than damage, and it is what the person can
 // act on.
-#include "entry_name_safety.h"
-#include "error.h"
-#include "zip_entry.h"
+#include "engine/entry_name_safety.h"
+#include "support/error.h"
+#include "zip/zip_entry.h"
 
 namespace unzip {
 

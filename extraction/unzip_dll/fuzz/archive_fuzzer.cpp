@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "entry_names.h"
-#include "fuzz_support.h"
-#include "zip_archive.h"
+#include "fuzz/fuzz_support.h"
+#include "zip/entry_names.h"
+#include "zip/zip_archive.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // Layout: input piece size (2 bytes), output piece size (2 bytes), stream.
 #include <bzlib.h>
 
-#include "bzip2_decoder.h"
-#include "codec_differential.h"
-#include "fuzz_support.h"
-#include "raw_buffer.h"
+#include "codecs/bzip2/bzip2_decoder.h"
+#include "codecs/shared/raw_buffer.h"
+#include "fuzz/codec_differential.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "checked_file_system.h"
+#include "fuzz/checked_file_system.h"
 
 #include <algorithm>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 namespace unzip::fuzz {
 

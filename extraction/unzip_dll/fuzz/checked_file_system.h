@@ -4,7 +4,7 @@
 // run as a finding.
 #include <filesystem>
 
-#include "file_system.h"
+#include "environment/file_system.h"
 
 namespace unzip::fuzz {
 

@@ -1,8 +1,8 @@
-#include "codec_differential.h"
+#include "fuzz/codec_differential.h"
 
 #include <algorithm>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 namespace unzip::fuzz {
 

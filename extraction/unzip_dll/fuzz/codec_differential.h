@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "stream_decoder.h"
+#include "codecs/shared/stream_decoder.h"
+#include "fuzz/fuzz_support.h"
 
 namespace unzip::fuzz {
 

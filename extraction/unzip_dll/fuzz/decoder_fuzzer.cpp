@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "decryption.h"
-#include "entry_reader.h"
-#include "fuzz_support.h"
-#include "input_file.h"
-#include "methods.h"
-#include "zip_records.h"
+#include "environment/input_file.h"
+#include "fuzz/fuzz_support.h"
+#include "zip/methods/decryption.h"
+#include "zip/methods/entry_reader.h"
+#include "zip/methods/methods.h"
+#include "zip/zip_records.h"
 
 namespace {
 

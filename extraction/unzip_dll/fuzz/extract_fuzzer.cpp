@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "checked_file_system.h"
-#include "extraction.h"
-#include "fuzz_support.h"
-#include "reporter.h"
-#include "tree_snapshot.h"
+#include "engine/extraction.h"
+#include "engine/reporter.h"
+#include "fuzz/checked_file_system.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/tree_snapshot.h"
 
 namespace {
 

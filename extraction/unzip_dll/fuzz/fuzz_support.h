@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "byte_source.h"
+#include "zip/methods/byte_source.h"
 
 namespace unzip::fuzz {
 

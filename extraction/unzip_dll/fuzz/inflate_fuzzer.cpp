@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "inflate.h"
+#include "codecs/deflate/inflate.h"
+#include "fuzz/fuzz_support.h"
 
 #if NIMBAL_FUZZ_LIBDEFLATE
 #include <libdeflate.h>

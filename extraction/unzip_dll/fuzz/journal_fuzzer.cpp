@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "checked_file_system.h"
-#include "fuzz_support.h"
-#include "journal.h"
-#include "tree_snapshot.h"
+#include "engine/journal.h"
+#include "fuzz/checked_file_system.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/tree_snapshot.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 // (2 bytes), output piece size (2 bytes), then the stream.
 #include <algorithm>
 
-#include "codec_differential.h"
-#include "fuzz_support.h"
-#include "implode_decoder.h"
-#include "reduce_decoder.h"
-#include "shrink_decoder.h"
+#include "codecs/legacy/implode_decoder.h"
+#include "codecs/legacy/reduce_decoder.h"
+#include "codecs/legacy/shrink_decoder.h"
+#include "fuzz/codec_differential.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // whole stream into at most kMaxCodecOutput (+1) bytes.
 #include <lzma.h>
 
-#include "codec_differential.h"
-#include "raw_buffer.h"
+#include "codecs/shared/raw_buffer.h"
+#include "fuzz/codec_differential.h"
 
 namespace unzip::fuzz {
 

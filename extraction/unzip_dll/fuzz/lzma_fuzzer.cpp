@@ -4,10 +4,10 @@
 // the end marker ends the stream; else known, the marker optional).
 #include <algorithm>
 
-#include "codec_differential.h"
-#include "fuzz_support.h"
-#include "liblzma_run.h"
-#include "lzma_decoder.h"
+#include "codecs/lzma/lzma_decoder.h"
+#include "fuzz/codec_differential.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/liblzma_run.h"
 
 namespace {
 

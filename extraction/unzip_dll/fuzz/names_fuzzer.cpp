@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "entry_name_safety.h"
-#include "entry_names.h"
-#include "fuzz_support.h"
-#include "name_pattern.h"
-#include "target_plan.h"
+#include "engine/entry_name_safety.h"
+#include "engine/name_pattern.h"
+#include "engine/target_plan.h"
+#include "fuzz/fuzz_support.h"
+#include "zip/entry_names.h"
 
 namespace {
 

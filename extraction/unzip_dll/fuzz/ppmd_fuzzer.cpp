@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "block_cache.h"
-#include "codec_differential.h"
-#include "fuzz_support.h"
-#include "ppmd8_decoder.h"
-#include "raw_buffer.h"
+#include "codecs/ppmd/ppmd8_decoder.h"
+#include "codecs/shared/block_cache.h"
+#include "codecs/shared/raw_buffer.h"
+#include "fuzz/codec_differential.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "tree_snapshot.h"
+#include "fuzz/tree_snapshot.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 
 namespace unzip::fuzz {
 namespace {

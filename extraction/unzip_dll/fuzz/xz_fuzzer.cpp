@@ -1,10 +1,10 @@
 // Our xz decoder against liblzma's, the input split at fuzzed places.
 // Layout: input piece size (2 bytes), output piece size (2 bytes), then
 // the xz stream (or streams).
-#include "codec_differential.h"
-#include "fuzz_support.h"
-#include "liblzma_run.h"
-#include "xz_decoder.h"
+#include "codecs/xz/xz_decoder.h"
+#include "fuzz/codec_differential.h"
+#include "fuzz/fuzz_support.h"
+#include "fuzz/liblzma_run.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
-#include "zstd_decoder.h"
+#include "codecs/zstd/zstd_decoder.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "unzip_call.h"
-#include "zip_builder.h"
+#include "engine/tests/unzip_call.h"
+#include "engine/tests/zip_builder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -1,11 +1,11 @@
 // Decoder buffers come back to the thread's cache and serve the next
 // entry; outside a cache they are plain allocations, and a cache keeps
 // only a bounded amount.
-#include "block_cache.h"
+#include "codecs/shared/block_cache.h"
 
 #include <gtest/gtest.h>
 
-#include "raw_buffer.h"
+#include "codecs/shared/raw_buffer.h"
 
 namespace unzip::codecs {
 namespace {

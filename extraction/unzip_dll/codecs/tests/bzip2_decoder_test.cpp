@@ -1,12 +1,12 @@
 // bzip2 streams from Python's bz2 module in pieces of every size, and the
 // ways a damaged stream must fail: headers, block fields, sizes, CRCs and
 // early ends.
-#include "bzip2_decoder.h"
+#include "codecs/bzip2/bzip2_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "codec_expectations.h"
-#include "stream_table.h"
+#include "codecs/tests/codec_expectations.h"
+#include "codecs/tests/stream_table.h"
 
 namespace unzip::codecs {
 namespace {

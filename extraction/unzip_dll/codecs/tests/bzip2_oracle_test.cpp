@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "bzip2_decoder.h"
-#include "codec_expectations.h"
+#include "codecs/bzip2/bzip2_decoder.h"
+#include "codecs/tests/codec_expectations.h"
 
 namespace unzip::codecs {
 namespace {

@@ -1,10 +1,10 @@
-#include "codec_expectations.h"
+#include "codecs/tests/codec_expectations.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "stream_table.h"
+#include "codecs/tests/stream_table.h"
 
 namespace unzip::codecs::testing {
 

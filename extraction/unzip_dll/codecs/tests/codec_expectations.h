@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "piecewise_decode.h"
+#include "codecs/tests/piecewise_decode.h"
 
 namespace unzip::codecs::testing {
 

@@ -1,11 +1,11 @@
 // Our CRC-32 against zlib's, on every length around the eight-byte steps
 // and continued across arbitrary splits.
-#include "crc32.h"
+#include "codecs/shared/crc32.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "deflate_samples.h"
+#include "codecs/tests/deflate_samples.h"
 
 namespace unzip::codecs {
 namespace {

@@ -1,4 +1,4 @@
-#include "decode_all.h"
+#include "codecs/tests/decode_all.h"
 
 #include <algorithm>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stream_decoder.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs::testing {
 

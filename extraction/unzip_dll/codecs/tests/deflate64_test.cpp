@@ -6,8 +6,8 @@
 #include <fstream>
 #include <functional>
 
-#include "inflate.h"
-#include "inflate_driver.h"
+#include "codecs/deflate/inflate.h"
+#include "codecs/tests/inflate_driver.h"
 
 namespace unzip::codecs {
 namespace {

@@ -1,4 +1,4 @@
-#include "deflate_samples.h"
+#include "codecs/tests/deflate_samples.h"
 
 #include <zlib.h>
 

@@ -1,11 +1,11 @@
 // Implode streams of our writer (each read by 7-Zip when made) for both
 // windows and tree counts, in pieces of any size, and damaged trees.
-#include "implode_decoder.h"
+#include "codecs/legacy/implode_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "codec_expectations.h"
-#include "legacy_streams.h"
+#include "codecs/tests/codec_expectations.h"
+#include "codecs/tests/legacy_streams.h"
 
 namespace unzip::codecs {
 namespace {

@@ -1,4 +1,4 @@
-#include "inflate_driver.h"
+#include "codecs/tests/inflate_driver.h"
 
 #include <algorithm>
 

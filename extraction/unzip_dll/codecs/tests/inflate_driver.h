@@ -4,8 +4,8 @@
 #include <optional>
 #include <span>
 
-#include "deflate_samples.h"
-#include "inflate.h"
+#include "codecs/deflate/inflate.h"
+#include "codecs/tests/deflate_samples.h"
 
 namespace unzip::codecs::testing {
 

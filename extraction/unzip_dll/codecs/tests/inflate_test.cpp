@@ -1,11 +1,11 @@
 // Our inflater against zlib's deflate: whole and streamed output agree with
 // the original for every kind of block zlib writes, whatever the pieces.
-#include "inflate.h"
+#include "codecs/deflate/inflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "inflate_driver.h"
+#include "codecs/tests/inflate_driver.h"
 
 namespace unzip::codecs {
 namespace {

@@ -1,14 +1,14 @@
-#include "legacy_streams.h"
+#include "codecs/tests/legacy_streams.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "decode_all.h"
-#include "implode_decoder.h"
-#include "reduce_decoder.h"
-#include "shrink_decoder.h"
+#include "codecs/legacy/implode_decoder.h"
+#include "codecs/legacy/reduce_decoder.h"
+#include "codecs/legacy/shrink_decoder.h"
+#include "codecs/tests/decode_all.h"
 
 namespace unzip::codecs::testing {
 namespace {

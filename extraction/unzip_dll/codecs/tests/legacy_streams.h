@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "piecewise_decode.h"
-#include "stream_decoder.h"
+#include "codecs/shared/stream_decoder.h"
+#include "codecs/tests/piecewise_decode.h"
 
 namespace unzip::codecs::testing {
 

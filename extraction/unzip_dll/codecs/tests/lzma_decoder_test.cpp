@@ -1,12 +1,12 @@
 // Raw LZMA streams (from .lzma files made by Python's lzma module) with
 // and without a known size, and every way they must fail: properties,
 // the first byte, sizes that disagree, early ends, huge dictionaries.
-#include "lzma_decoder.h"
+#include "codecs/lzma/lzma_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "codec_expectations.h"
-#include "stream_table.h"
+#include "codecs/tests/codec_expectations.h"
+#include "codecs/tests/stream_table.h"
 
 namespace unzip::codecs {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <lzma.h>
 
-#include "codec_expectations.h"
-#include "lzma_decoder.h"
+#include "codecs/lzma/lzma_decoder.h"
+#include "codecs/tests/codec_expectations.h"
 
 namespace unzip::codecs {
 namespace {

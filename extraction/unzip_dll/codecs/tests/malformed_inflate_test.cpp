@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "inflate.h"
-#include "inflate_driver.h"
+#include "codecs/deflate/inflate.h"
+#include "codecs/tests/inflate_driver.h"
 
 namespace unzip::codecs {
 namespace {

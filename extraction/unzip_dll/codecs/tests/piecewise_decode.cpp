@@ -1,4 +1,4 @@
-#include "piecewise_decode.h"
+#include "codecs/tests/piecewise_decode.h"
 
 #include <algorithm>
 #include <string_view>

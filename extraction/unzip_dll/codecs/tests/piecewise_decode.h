@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "stream_decoder.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs::testing {
 

@@ -1,4 +1,4 @@
-#include "ppmd8_allocator.h"
+#include "codecs/ppmd/ppmd8_allocator.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // ways it must fail: a bad header, an early end, an end mark that is
 // missing, early or followed by more bytes. The arena is whatever the last
 // entry left: decoding must not depend on it.
-#include "ppmd8_decoder.h"
+#include "codecs/ppmd/ppmd8_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <cstring>
 #include <random>
 
-#include "block_cache.h"
-#include "piecewise_decode.h"
-#include "raw_buffer.h"
-#include "stream_table.h"
+#include "codecs/shared/block_cache.h"
+#include "codecs/shared/raw_buffer.h"
+#include "codecs/tests/piecewise_decode.h"
+#include "codecs/tests/stream_table.h"
 
 namespace unzip::codecs {
 namespace {

@@ -1,11 +1,11 @@
 // Reduce streams at the four factors: 7-Zip does not read the method, so
 // besides our writer's streams, streams worked out by hand from PKWARE's
 // description say what the bytes mean.
-#include "reduce_decoder.h"
+#include "codecs/legacy/reduce_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "legacy_streams.h"
+#include "codecs/tests/legacy_streams.h"
 
 namespace unzip::codecs {
 namespace {

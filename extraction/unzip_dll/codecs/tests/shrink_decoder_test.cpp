@@ -1,12 +1,12 @@
 // Shrink streams of our writer (each read by 7-Zip when made) in pieces of
 // any size, the codes 7-Zip reads in a way of its own, and damage.
-#include "shrink_decoder.h"
+#include "codecs/legacy/shrink_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "legacy_streams.h"
+#include "codecs/tests/legacy_streams.h"
 
 namespace unzip::codecs {
 namespace {

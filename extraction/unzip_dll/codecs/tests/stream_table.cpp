@@ -1,4 +1,4 @@
-#include "stream_table.h"
+#include "codecs/tests/stream_table.h"
 
 #include <gtest/gtest.h>
 

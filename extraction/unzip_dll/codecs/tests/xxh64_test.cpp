@@ -1,7 +1,7 @@
 // XXH64 against its published value for no input, and the same digest
 // whatever the pieces it is fed in. The zstd frames' checksums test the
 // low half on real data.
-#include "xxh64.h"
+#include "codecs/zstd/xxh64.h"
 
 #include <gtest/gtest.h>
 

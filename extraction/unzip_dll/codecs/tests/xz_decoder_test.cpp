@@ -1,15 +1,15 @@
 // xz streams from Python's lzma module: every check, the x86 and delta
 // filters, stored chunks, concatenated streams, in pieces of any size;
 // then a table of damaged streams, each refused.
-#include "xz_decoder.h"
+#include "codecs/xz/xz_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "codec_expectations.h"
-#include "sha256.h"
-#include "stream_table.h"
+#include "codecs/tests/codec_expectations.h"
+#include "codecs/tests/stream_table.h"
+#include "codecs/xz/sha256.h"
 
 namespace unzip::codecs {
 namespace {

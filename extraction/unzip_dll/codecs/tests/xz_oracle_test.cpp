@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <lzma.h>
 
-#include "codec_expectations.h"
-#include "xz_decoder.h"
+#include "codecs/tests/codec_expectations.h"
+#include "codecs/xz/xz_decoder.h"
 
 namespace unzip::codecs {
 namespace {

@@ -2,14 +2,14 @@
 // literals type, windows from 1 KiB to 16 MiB, several frames with
 // skippable ones between), fed in pieces of any size; then a table of
 // hand-made and damaged frames.
-#include "zstd_decoder.h"
+#include "codecs/zstd/zstd_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "decode_all.h"
+#include "codecs/tests/decode_all.h"
 
 namespace unzip::codecs {
 namespace {

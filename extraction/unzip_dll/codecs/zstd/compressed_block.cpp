@@ -1,9 +1,9 @@
-#include "compressed_block.h"
+#include "codecs/zstd/compressed_block.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "match_copy.h"
+#include "codecs/shared/match_copy.h"
 
 #if defined(__GNUC__)
 #define NIMBAL_ALWAYS_INLINE __attribute__((always_inline)) inline

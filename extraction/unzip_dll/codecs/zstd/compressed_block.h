@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <span>
 
-#include "history.h"
-#include "literals.h"
-#include "sequences.h"
+#include "codecs/zstd/history.h"
+#include "codecs/zstd/literals.h"
+#include "codecs/zstd/sequences.h"
 
 namespace unzip::codecs::zstd {
 

@@ -1,4 +1,4 @@
-#include "frame_header.h"
+#include "codecs/zstd/frame_header.h"
 
 namespace unzip::codecs::zstd {
 namespace {

@@ -1,8 +1,8 @@
-#include "fse_table.h"
+#include "codecs/zstd/fse_table.h"
 
 #include <bit>
 
-#include "bit_readers.h"
+#include "codecs/zstd/bit_readers.h"
 
 namespace unzip::codecs::zstd {
 namespace {

@@ -1,4 +1,4 @@
-#include "history.h"
+#include "codecs/zstd/history.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <span>
 
-#include "match_copy.h"
-#include "raw_buffer.h"
+#include "codecs/shared/match_copy.h"
+#include "codecs/shared/raw_buffer.h"
 
 namespace unzip::codecs::zstd {
 

@@ -1,4 +1,4 @@
-#include "huffman_table.h"
+#include "codecs/zstd/huffman_table.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "bit_readers.h"
-#include "cpu_paths.h"
-#include "fse_table.h"
+#include "codecs/shared/cpu_paths.h"
+#include "codecs/zstd/bit_readers.h"
+#include "codecs/zstd/fse_table.h"
 
 namespace unzip::codecs::zstd {
 namespace {

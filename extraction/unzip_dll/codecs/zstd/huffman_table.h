@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "bit_readers.h"
+#include "codecs/zstd/bit_readers.h"
 
 namespace unzip::codecs::zstd {
 

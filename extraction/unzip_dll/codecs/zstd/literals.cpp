@@ -1,4 +1,4 @@
-#include "literals.h"
+#include "codecs/zstd/literals.h"
 
 #include <algorithm>
 #include <array>

@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
-#include "history.h"
-#include "huffman_table.h"
-#include "raw_buffer.h"
+#include "codecs/shared/raw_buffer.h"
+#include "codecs/zstd/history.h"
+#include "codecs/zstd/huffman_table.h"
 
 namespace unzip::codecs::zstd {
 

@@ -1,10 +1,10 @@
-#include "sequences.h"
+#include "codecs/zstd/sequences.h"
 
 #include <array>
 #include <utility>
 
-#include "bit_readers.h"
-#include "cpu_paths.h"
+#include "codecs/shared/cpu_paths.h"
+#include "codecs/zstd/bit_readers.h"
 
 namespace unzip::codecs::zstd {
 namespace {

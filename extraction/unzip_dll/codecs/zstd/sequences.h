@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "fse_table.h"
+#include "codecs/zstd/fse_table.h"
 
 namespace unzip::codecs::zstd {
 

@@ -1,4 +1,4 @@
-#include "xxh64.h"
+#include "codecs/zstd/xxh64.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "zstd_decoder.h"
+#include "codecs/zstd/zstd_decoder.h"
 
 #include <algorithm>
 #include <array>

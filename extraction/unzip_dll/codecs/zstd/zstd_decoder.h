@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "compressed_block.h"
-#include "frame_header.h"
-#include "history.h"
-#include "stream_decoder.h"
-#include "xxh64.h"
+#include "codecs/shared/stream_decoder.h"
+#include "codecs/zstd/compressed_block.h"
+#include "codecs/zstd/frame_header.h"
+#include "codecs/zstd/history.h"
+#include "codecs/zstd/xxh64.h"
 
 namespace unzip::codecs {
 

@@ -1,8 +1,8 @@
-#include "primitives.h"
+#include "crypto/primitives.h"
 
 #include <gtest/gtest.h>
 
-#include "test_bytes.h"
+#include "crypto/tests/test_bytes.h"
 
 namespace unzip::crypto {
 namespace {

@@ -3,10 +3,10 @@
 #include <random>
 #include <vector>
 
-#include "primitives.h"
-#include "sha1_compress.h"
-#include "sha1_stream.h"
-#include "test_bytes.h"
+#include "crypto/primitives.h"
+#include "crypto/sha1_compress.h"
+#include "crypto/sha1_stream.h"
+#include "crypto/tests/test_bytes.h"
 
 namespace unzip::crypto {
 namespace {

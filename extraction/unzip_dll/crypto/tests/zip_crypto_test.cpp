@@ -1,4 +1,4 @@
-#include "zip_crypto.h"
+#include "crypto/zip_crypto.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "test_bytes.h"
+#include "crypto/tests/test_bytes.h"
 
 namespace unzip::crypto {
 namespace {

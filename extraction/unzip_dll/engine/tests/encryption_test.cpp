@@ -1,6 +1,6 @@
 // Encrypted archives made by 7-Zip: the password callback, its retries and
 // refusals. Passwords never reach the messages.
-#include "engine_fixture.h"
+#include "engine/tests/engine_fixture.h"
 
 namespace unzip::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "unzip_call.h"
-#include "zip_builder.h"
+#include "engine/tests/unzip_call.h"
+#include "engine/tests/zip_builder.h"
 
 namespace unzip::testing {
 

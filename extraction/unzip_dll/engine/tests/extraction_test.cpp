@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "engine_fixture.h"
+#include "engine/tests/engine_fixture.h"
 
 namespace unzip::testing {
 namespace {

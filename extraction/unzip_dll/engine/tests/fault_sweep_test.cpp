@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "engine_fixture.h"
-#include "extraction.h"
-#include "file_errors.h"
-#include "file_system.h"
-#include "journal.h"
+#include "engine/extraction.h"
+#include "engine/journal.h"
+#include "engine/tests/engine_fixture.h"
+#include "environment/file_errors.h"
+#include "environment/file_system.h"
 
 namespace unzip::testing {
 namespace {

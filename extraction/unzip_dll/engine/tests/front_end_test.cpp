@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine_fixture.h"
-#include "os_error_words.h"
+#include "engine/tests/engine_fixture.h"
+#include "environment/os_error_words.h"
 #include "unzip32_front_end.h"
 
 #if NIMBAL_WINDOWS

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <mutex>
 
-#include "engine_fixture.h"
-#include "extraction.h"
-#include "file_system.h"
-#include "sparse_zip64.h"
+#include "engine/extraction.h"
+#include "engine/tests/engine_fixture.h"
+#include "engine/tests/sparse_zip64.h"
+#include "environment/file_system.h"
 
 namespace unzip::testing {
 namespace {

@@ -1,15 +1,15 @@
 // The journal found in a destination is untrusted: recovery acts only on a
 // journal this library could have written there, and otherwise stops the
 // run before any change, leaving everything (the journal too) as it was.
-#include "journal.h"
+#include "engine/journal.h"
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine_fixture.h"
-#include "space_needed.h"
-#include "text_encoding.h"
-#include "transaction.h"
+#include "engine/space_needed.h"
+#include "engine/tests/engine_fixture.h"
+#include "engine/transaction.h"
+#include "environment/text_encoding.h"
 
 namespace unzip::testing {
 namespace {

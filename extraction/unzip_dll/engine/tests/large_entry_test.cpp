@@ -2,7 +2,7 @@
 // the same size and CRC checks as streamed ones, nothing left on failure.
 #include <cstring>
 
-#include "engine_fixture.h"
+#include "engine/tests/engine_fixture.h"
 
 namespace unzip::testing {
 namespace {

@@ -1,6 +1,6 @@
 // An archive path with wildcards names several archives: they are one
 // update, extracted in name order, all or nothing.
-#include "engine_fixture.h"
+#include "engine/tests/engine_fixture.h"
 
 namespace unzip::testing {
 namespace {

@@ -13,10 +13,10 @@
 #include <new>
 #include <string>
 
-#include "text_encoding.h"
+#include "engine/tests/unzip_call.h"
+#include "engine/tests/zip_builder.h"
+#include "environment/text_encoding.h"
 #include "unzip32.h"
-#include "unzip_call.h"
-#include "zip_builder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The two entries given bad or odd records: an error code, never a crash.
 #include <cstring>
 
-#include "engine_fixture.h"
+#include "engine/tests/engine_fixture.h"
 
 namespace unzip::testing {
 namespace {

@@ -1,7 +1,7 @@
 // All or nothing: whatever fails, the destination is left as it was.
-#include "engine_fixture.h"
-#include "file_system.h"
-#include "journal.h"
+#include "engine/journal.h"
+#include "engine/tests/engine_fixture.h"
+#include "environment/file_system.h"
 
 namespace unzip::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Hostile archives: names, duplicates, links. Refused before anything is
 // written, with the entry named.
-#include "engine_fixture.h"
-#include "entry_name_safety.h"
+#include "engine/entry_name_safety.h"
+#include "engine/tests/engine_fixture.h"
 
 namespace unzip::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "sparse_zip64.h"
+#include "engine/tests/sparse_zip64.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 // Results come back in order on the calling thread, each work done once,
 // work marked for the caller done there, and work ahead bounded by bytes.
-#include "staging_pool.h"
+#include "engine/staging_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "raw_buffer.h"
+#include "codecs/shared/raw_buffer.h"
 
 namespace unzip {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "compression_factor.h"
-#include "name_pattern.h"
-#include "options_from_record.h"
+#include "engine/compression_factor.h"
+#include "engine/name_pattern.h"
+#include "engine/options_from_record.h"
 
 namespace unzip {
 namespace {

@@ -1,4 +1,4 @@
-#include "unzip_call.h"
+#include "engine/tests/unzip_call.h"
 
 #include <gtest/gtest.h>
 

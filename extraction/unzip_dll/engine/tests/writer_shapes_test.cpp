@@ -1,7 +1,7 @@
 // Archives shaped as fflate's streaming Zip and as zip.js with a password
 // at level 0 write them: extracted as other readers do, and their damaged
 // variants refused before anything is written.
-#include "engine_fixture.h"
+#include "engine/tests/engine_fixture.h"
 
 namespace unzip::testing {
 namespace {

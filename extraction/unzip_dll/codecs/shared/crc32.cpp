@@ -1,0 +1,125 @@
+#include "codecs/shared/crc32.h"
+
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define NIMBAL_CRC_CLMUL 1
+#else
+#define NIMBAL_CRC_CLMUL 0
+#endif
+
+namespace unzip::codecs {
+namespace {
+
+constexpr uint32_t kPolynomial = 0xEDB88320u;
+
+// Elsewhere, slicing by eight: table k gives the CRC of a byte followed by k zeros,
+// so eight bytes are folded in per step with eight independent look-ups.
+using SliceTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr SliceTables MakeTables() {
+  SliceTables tables{};
+  for (uint32_t byte = 0; byte < 256; ++byte) {
+    uint32_t crc = byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? kPolynomial : 0);
+    tables[0][byte] = crc;
+  }
+  for (size_t k = 1; k < 8; ++k) {
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+      uint32_t previous = tables[k - 1][byte];
+      tables[k][byte] = (previous >> 8) ^ tables[0][previous & 0xff];
+    }
+  }
+  return tables;
+}
+
+constexpr SliceTables kTables = MakeTables();
+
+uint32_t LoadLittleEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+uint32_t SliceBy8(uint32_t crc, const uint8_t* p, size_t left) {
+  for (; left >= 8; left -= 8, p += 8) {
+    uint32_t low = LoadLittleEndian32(p) ^ crc;
+    uint32_t high = LoadLittleEndian32(p + 4);
+    crc = kTables[7][low & 0xff] ^ kTables[6][(low >> 8) & 0xff] ^ kTables[5][(low >> 16) & 0xff] ^
+          kTables[4][low >> 24] ^ kTables[3][high & 0xff] ^ kTables[2][(high >> 8) & 0xff] ^
+          kTables[1][(high >> 16) & 0xff] ^ kTables[0][high >> 24];
+  }
+  for (; left > 0; --left, ++p) crc = (crc >> 8) ^ kTables[0][(crc ^ *p) & 0xff];
+  return crc;
+}
+
+#if NIMBAL_CRC_CLMUL
+// Carry-less multiplication folds 64 bytes at a time, four 16-byte lanes
+// each multiplied by x^512 (modulo the polynomial), then the lanes into
+// one and the last 128 bits down to 32 (Barrett reduction). The constants
+// are those powers of x modulo the polynomial, bit-reflected.
+#define NIMBAL_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+
+NIMBAL_CLMUL_TARGET inline __m128i Fold(__m128i lane, __m128i constants, __m128i next) {
+  __m128i low = _mm_clmulepi64_si128(lane, constants, 0x00);
+  __m128i high = _mm_clmulepi64_si128(lane, constants, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(low, high), next);
+}
+
+NIMBAL_CLMUL_TARGET inline __m128i Load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// `left` is at least 64 and a multiple of 16.
+NIMBAL_CLMUL_TARGET uint32_t FoldBy64(uint32_t crc, const uint8_t* p, size_t left) {
+  const __m128i by512 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+  const __m128i by128 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+  const __m128i by64 = _mm_set_epi64x(0, 0x163cd6124);
+  const __m128i barrett = _mm_set_epi64x(0x1f7011641, 0x1db710641);
+  const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+
+  __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = Load(p + 16);
+  __m128i x3 = Load(p + 32);
+  __m128i x4 = Load(p + 48);
+  for (p += 64, left -= 64; left >= 64; p += 64, left -= 64) {
+    x1 = Fold(x1, by512, Load(p));
+    x2 = Fold(x2, by512, Load(p + 16));
+    x3 = Fold(x3, by512, Load(p + 32));
+    x4 = Fold(x4, by512, Load(p + 48));
+  }
+  x1 = Fold(Fold(Fold(x1, by128, x2), by128, x3), by128, x4);
+  for (; left >= 16; p += 16, left -= 16) x1 = Fold(x1, by128, Load(p));
+
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, by128, 0x10));
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 4),
+                     _mm_clmulepi64_si128(_mm_and_si128(x1, low32), by64, 0x00));
+  __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), barrett, 0x10);
+  __m128i product = _mm_clmulepi64_si128(_mm_and_si128(quotient, low32), barrett, 0x00);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, product), 1));
+}
+
+bool HasClmul() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#endif
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
+  const uint8_t* p = bytes.data();
+  size_t left = bytes.size();
+  crc = ~crc;
+#if NIMBAL_CRC_CLMUL
+  if (left >= 64 && HasClmul()) {
+    size_t folded = left & ~size_t{15};
+    crc = FoldBy64(crc, p, folded);
+    p += folded;
+    left -= folded;
+  }
+#endif
+  return ~SliceBy8(crc, p, left);
+}
+
+}  // namespace unzip::codecs

@@ -1,0 +1,100 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "environment/input_file.h"
+#include "environment/unique_fd_posix.h"
+
+namespace unzip {
+namespace {
+
+std::string Reason(int code) {
+  switch (code) {
+    case ENOENT:
+      return "fichier introuvable";
+    case EACCES:
+    case EPERM:
+      return "accès refusé";
+    case EISDIR:
+      return "c'est un dossier";
+    default:
+      return "erreur " + std::to_string(code);
+  }
+}
+
+Error ArchiveError(ErrorKind kind, const char* what, const std::filesystem::path& path,
+                   const std::string& reason) {
+  return Error{kind, std::string(what) + " " + PathText(path) + " : " + reason};
+}
+
+Error PosixError(ErrorKind kind, const char* what, const std::filesystem::path& path, int code) {
+  return ArchiveError(kind, what, path, Reason(code));
+}
+
+// A folder, a device, a pipe: open(2) takes them all, but none is an archive.
+Error NotARegularFile(const std::filesystem::path& path, mode_t mode) {
+  return ArchiveError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path,
+                      S_ISDIR(mode) ? Reason(EISDIR) : "ce n'est pas un fichier");
+}
+
+}  // namespace
+
+struct InputFile::Native {
+  UniqueFd fd;
+};
+
+void InputFile::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
+
+Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
+  // Non-blocking, so that a pipe in the archive's place is refused below
+  // rather than waited on for ever; reads of a regular file never block.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) {
+    return PosixError(ErrorKind::kArchiveMissing, "Impossible d'ouvrir l'archive", path, errno);
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    return PosixError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path, errno);
+  }
+  if (!S_ISREG(info.st_mode)) return NotARegularFile(path, info.st_mode);
+  NativePtr native(new Native{std::move(fd)});
+  return InputFile(std::move(native), static_cast<uint64_t>(info.st_size), path);
+}
+
+Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+  size_t done = 0;
+  while (done < out.size() && offset + done < size_) {
+    ssize_t n = ::pread(file_->fd.get(), out.data() + done, out.size() - done,
+                        static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      return PosixError(ErrorKind::kArchiveMissing, "Erreur de lecture de l'archive", path_, errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+std::unique_ptr<Mapping> InputFile::Map(uint64_t offset, uint64_t length) const {
+  auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  uint64_t start = offset - offset % page;
+  uint64_t span = offset - start + length;
+  if (length == 0 || offset + length > size_ || span > SIZE_MAX) return nullptr;
+  auto size = static_cast<std::size_t>(span);
+  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, file_->fd.get(),
+                      static_cast<off_t>(start));
+  if (base == MAP_FAILED) return nullptr;
+  ::madvise(base, size, MADV_SEQUENTIAL);
+  auto bytes = std::span(static_cast<const uint8_t*>(base) + (offset - start),
+                         static_cast<std::size_t>(length));
+  return std::make_unique<Mapping>(base, size, bytes);
+}
+
+Mapping::~Mapping() { ::munmap(base_, size_); }
+
+}  // namespace unzip

@@ -1,0 +1,96 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "environment/input_file.h"
+#include "environment/unique_handle_windows.h"
+
+namespace unzip {
+namespace {
+
+std::string Reason(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "fichier introuvable";
+    case ERROR_ACCESS_DENIED:
+      return "accès refusé";
+    case ERROR_SHARING_VIOLATION:
+      return "fichier utilisé par un autre programme";
+    default:
+      return "erreur " + std::to_string(code);
+  }
+}
+
+Error ArchiveError(ErrorKind kind, const char* what, const std::filesystem::path& path,
+                   const std::string& reason) {
+  return Error{kind, std::string(what) + " " + PathText(path) + " : " + reason};
+}
+
+Error WindowsError(ErrorKind kind, const char* what, const std::filesystem::path& path,
+                   DWORD code) {
+  return ArchiveError(kind, what, path, Reason(code));
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Windows refuses a folder opened as a file with "access denied"; the user
+// is better told what the path names.
+Error OpenFailure(const std::filesystem::path& path, DWORD code) {
+  bool folder = code == ERROR_ACCESS_DENIED && IsFolder(path);
+  return ArchiveError(ErrorKind::kArchiveMissing, "Impossible d'ouvrir l'archive", path,
+                      folder ? "c'est un dossier" : Reason(code));
+}
+
+}  // namespace
+
+struct InputFile::Native {
+  UniqueHandle handle;
+};
+
+void InputFile::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
+
+Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
+  UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.valid()) return OpenFailure(path, GetLastError());
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle.get(), &size)) {
+    return WindowsError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path,
+                        GetLastError());
+  }
+  NativePtr native(new Native{std::move(handle)});
+  return InputFile(std::move(native), static_cast<uint64_t>(size.QuadPart), path);
+}
+
+Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+  size_t done = 0;
+  while (done < out.size() && offset + done < size_) {
+    uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file_->handle.get(), out.data() + done, want, &got, &where)) {
+      DWORD code = GetLastError();
+      if (code == ERROR_HANDLE_EOF) break;
+      return WindowsError(ErrorKind::kArchiveMissing, "Erreur de lecture de l'archive", path_,
+                          code);
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// Entries are streamed here: a 32-bit process has no room to map them.
+std::unique_ptr<Mapping> InputFile::Map(uint64_t, uint64_t) const { return nullptr; }
+
+Mapping::~Mapping() = default;
+
+}  // namespace unzip

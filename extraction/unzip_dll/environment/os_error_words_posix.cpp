@@ -1,0 +1,35 @@
+#include <cerrno>
+
+#include "environment/os_error_words.h"
+
+namespace unzip {
+namespace {
+
+constexpr OsErrorWords kTable[] = {
+    {ENAMETOOLONG, ErrorKind::kWrite, "Nom trop long pour le système de fichiers"},
+    {EACCES, ErrorKind::kWrite, "Accès refusé"},
+    {EPERM, ErrorKind::kWrite, "Accès refusé"},  // an immutable file, mostly
+    {EROFS, ErrorKind::kWrite, "Système de fichiers en lecture seule"},
+    {ENOSPC, ErrorKind::kWrite, "Disque plein"},
+    {EDQUOT, ErrorKind::kWrite, "Quota de disque dépassé"},
+    {EFBIG, ErrorKind::kWrite, "Fichier trop grand pour le système de fichiers"},
+    {ENOENT, ErrorKind::kWrite, "Chemin introuvable"},
+    {ENOTDIR, ErrorKind::kWrite, "Chemin introuvable (un fichier tient la place d'un dossier)"},
+    {EBUSY, ErrorKind::kFileInUse, "Fichier en cours d'utilisation"},
+    {ETXTBSY, ErrorKind::kFileInUse, "Fichier en cours d'utilisation"},
+    {EMFILE, ErrorKind::kWrite, "Trop de fichiers ouverts"},
+    {ENFILE, ErrorKind::kWrite, "Trop de fichiers ouverts sur le système"},
+    {EIO, ErrorKind::kWrite, "Erreur d'entrée-sortie du disque"},
+    {ELOOP, ErrorKind::kUnsafeEntry, "Lien refusé"},
+    {EEXIST, ErrorKind::kWrite, "Existe déjà"},
+    {ENOTEMPTY, ErrorKind::kWrite, "Dossier non vide à la place d'un fichier"},
+    {EISDIR, ErrorKind::kWrite, "Dossier non vide à la place d'un fichier"},
+    {ENOMEM, ErrorKind::kInternal, "Mémoire insuffisante"},
+    {EXDEV, ErrorKind::kWrite, "Déplacement impossible entre deux systèmes de fichiers"},
+};
+
+}  // namespace
+
+std::span<const OsErrorWords> OsErrorTable() { return kTable; }
+
+}  // namespace unzip

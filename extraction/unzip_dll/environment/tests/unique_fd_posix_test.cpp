@@ -1,0 +1,52 @@
+#include "environment/unique_fd_posix.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace unzip {
+namespace {
+
+bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+
+// The descriptor number is reused by the next open, so a second close by a
+// stale owner would close someone else's file.
+TEST(UniqueFdTest, AStaleOwnerNeverClosesTheNumberAgain) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  UniqueFd writer(ends[1]);
+  UniqueFd reader(ends[0]);
+  int number = reader.get();
+  UniqueFd moved(std::move(reader));
+  ASSERT_TRUE(moved.Close());
+  EXPECT_FALSE(IsOpen(number));
+
+  UniqueFd reused(::dup(writer.get()));
+  ASSERT_EQ(reused.get(), number);
+  moved.reset();
+  reader.reset();
+  EXPECT_TRUE(IsOpen(number));
+}
+
+TEST(UniqueFdTest, ClosesAtTheEndOfItsScope) {
+  int number;
+  {
+    UniqueFd fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    number = fd.get();
+    EXPECT_TRUE(IsOpen(number));
+  }
+  EXPECT_FALSE(IsOpen(number));
+}
+
+TEST(UniqueDirTest, ClosesTheFolderItOpened) {
+  UniqueDir dir(::opendir("."));
+  ASSERT_TRUE(dir.valid());
+  int number = ::dirfd(dir.get());
+  EXPECT_TRUE(dir.Close());
+  EXPECT_FALSE(IsOpen(number));
+}
+
+}  // namespace
+}  // namespace unzip
