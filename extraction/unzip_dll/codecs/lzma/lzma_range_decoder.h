@@ -3,6 +3,7 @@
 // direct bits, and the bit trees built of them. It reads its bytes without
 // bounds checks: callers decode a symbol only while enough input (or
 // zero padding) follows.
+#include <cstddef>
 #include <cstdint>
 
 namespace unzip::codecs {
