@@ -254,7 +254,8 @@ def peers_table(results, archives_dir, names, before):
         floor = median_reported(results, ("peers", name, "floor"), "floor_s")
         speed = peer / ours
         versus = f"{speed:.2f}x faster" if speed >= 1 else f"{1 / speed:.2f}x slower"
-        row = [f"{shown(name)} ({count:,} files, {size / 1e6:,.0f} MB, {kind})",
+        files = f"{count:,} file{'s' if count > 1 else ''}"
+        row = [f"{shown(name)} ({files}, {size / 1e6:,.0f} MB, {kind})",
                seconds(median(results, ("peers", name, "bsdtar"))),
                seconds(median(results, ("peers", name, "7zz"))), seconds(ours)]
         if before:
@@ -420,8 +421,9 @@ def section(state, args, tables, peer_names, method_names, results):
             "inflates every entry with libdeflate on 2 threads into memory, then writes "
             "every file on 2 threads, each phase timed alone, its buffers allocated and "
             "touched beforehand; the floor is the sum of the three. A tool that overlaps "
-            "the phases can come under it; one entry (big) inflates on one thread "
-            "whatever the count.", "",
+            "the phases, or maps the archive and its output files as ours does "
+            "(`posix_fallocate` and `mmap` where the floor calls read(2) and write(2)), can "
+            "come under it; one entry (big) inflates on one thread whatever the count.", "",
             peers_table(results, args.archives, peer_names, args.before), "",
             floor_table(results, peer_names)]
     if "methods" in tables:
@@ -473,6 +475,8 @@ def chosen(only):
     if "small" not in peers:
         tables = [t for t in tables if t != "windows"]
     tables = [t for t in tables if (t != "peers" or peers) and (t != "methods" or methods)]
+    if not tables:
+        raise SystemExit("--only: no table left with these archives (windows needs small)")
     return tables, peers, methods
 
 
