@@ -451,8 +451,10 @@ def section(state, args, tables, peer_names, method_names, results):
 
 def write_doc(doc, text):
     """Puts TEXT before the first measurement section: latest first."""
-    with open(doc, encoding="utf-8") as f:
-        lines = f.read().split("\n")
+    lines = []
+    if os.path.exists(doc):
+        with open(doc, encoding="utf-8") as f:
+            lines = f.read().split("\n")
     at = next((i for i, line in enumerate(lines) if line.startswith("## ")), len(lines))
     lines[at:at] = text.rstrip("\n").split("\n") + [""]
     with open(doc, "w", encoding="utf-8") as f:
