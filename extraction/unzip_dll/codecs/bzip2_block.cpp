@@ -80,53 +80,47 @@ Status ReadTable(MsbBitReader& bits, int symbols, Bzip2Huffman& table) {
   return Status::Ok();
 }
 
-// A run of the front byte, as the symbols before it added it up.
-struct Run {
-  uint32_t length = 0;
-  int symbols = 0;
-};
-
-// The last column as it is written, with the count of each byte.
-struct LastColumn {
-  uint8_t* bytes;
-  uint32_t capacity;
-  uint32_t size = 0;
-  std::array<uint32_t, 256> counts{};
-
-  bool AddRun(uint8_t byte, uint32_t length) {
-    if (length > capacity - size) return false;
-    counts[byte] += length;
-    uint8_t* to = bytes + size;
-    size += length;
-    // Most runs are short: two word stores beat a call, and what they
-    // write past the run lies within the column and is written again.
-    if (length <= 16 && capacity - size >= 16 - length) {
-      uint64_t bytes8 = byte * 0x0101010101010101u;
-      std::memcpy(to, &bytes8, 8);
-      std::memcpy(to + 8, &bytes8, 8);
-    } else {
-      std::memset(to, byte, length);
-    }
-    return true;
-  }
-};
-
 // Runs of the front byte are coded in bijective base two, least
 // significant digit first: RUNA adds the digit's weight, RUNB twice it.
 // More digits than this make a run longer than any block.
 constexpr int kMaxRunDigits = 20;
 
-// Undoes the move-to-front and zero-run coding into `column`. The reader is
-// copied so that its state stays in registers through the loop.
-Status ReadSymbols(MsbBitReader& bits, std::span<const Bzip2Huffman> tables,
+// `length` copies of `byte` at `to`, where `room` bytes (at least
+// `length`) are left. Most runs are short: two word stores beat a call,
+// and what they write past the run is written again later.
+void WriteRun(uint8_t* to, uint32_t room, uint8_t byte, uint32_t length) {
+  if (length <= 16 && room >= 16) {
+    uint64_t bytes = byte * 0x0101010101010101u;
+    std::memcpy(to, &bytes, 8);
+    std::memcpy(to + 8, &bytes, 8);
+  } else {
+    std::memset(to, byte, length);
+  }
+}
+
+struct LastColumn {
+  uint32_t size = 0;
+  std::array<uint32_t, 256> counts{};  // of each byte
+};
+
+// Undoes the move-to-front and zero-run coding into `last`. The reader,
+// the list's first word and the sizes are locals so that they stay in
+// registers through the loop, whatever the bytes written might alias.
+[[gnu::noinline]] Status ReadSymbols(MsbBitReader& bits, std::span<const Bzip2Huffman> tables,
                    const std::vector<uint8_t>& selectors, const SymbolMap& map,
-                   LastColumn& column) {
+                   std::span<uint8_t> last, LastColumn& column) {
   MsbBitReader in = bits;
   Bzip2MoveToFront order(map.bytes);
-  auto end_symbol = static_cast<unsigned>(map.count + 1);
-  Run run;
+  uint64_t first_word = order.first_word();
+  auto end_symbol = static_cast<uint32_t>(map.count + 1);
+  uint8_t* out = last.data();
+  auto capacity = static_cast<uint32_t>(last.size());
+  uint32_t size = 0;
+  uint32_t run = 0;
+  int run_digits = 0;
   const char* damage = nullptr;
-  for (size_t group = 0; damage == nullptr; ++group) {
+  bool ended = false;
+  for (size_t group = 0; damage == nullptr && !ended; ++group) {
     if (group == selectors.size()) {
       damage = "sélecteurs bzip2 épuisés";
       break;
@@ -137,41 +131,45 @@ Status ReadSymbols(MsbBitReader& bits, std::span<const Bzip2Huffman> tables,
     }
     const Bzip2Huffman& table = tables[selectors[group]];
     for (int i = 0; i < kGroupSize; ++i) {
-      auto symbol = static_cast<unsigned>(table.Decode(in));  // an unknown code: past the end
+      uint32_t symbol = table.Decode(in);
       if (symbol <= 1) {
-        run.length += (symbol + 1) << run.symbols;
-        if (++run.symbols > kMaxRunDigits) {
+        run += (symbol + 1) << run_digits;
+        if (++run_digits > kMaxRunDigits) {
           damage = "bloc bzip2 trop long";
           break;
         }
         continue;
       }
-      if (run.length != 0) {
-        if (!column.AddRun(order.Front(), run.length)) {
+      if (run != 0) {
+        if (run > capacity - size) {
           damage = "bloc bzip2 trop long";
           break;
         }
-        run = Run{};
+        uint8_t byte = Bzip2MoveToFront::Front(first_word);
+        column.counts[byte] += run;
+        WriteRun(out + size, capacity - size, byte, run);
+        size += run;
+        run = 0;
+        run_digits = 0;
       }
       if (symbol >= end_symbol) {
-        if (symbol == end_symbol) {
-          bits = in;
-          return Status::Ok();
-        }
-        damage = "code bzip2 inconnu";
+        ended = symbol == end_symbol;
+        if (!ended) damage = "code bzip2 inconnu";
         break;
       }
-      if (column.size == column.capacity) {
+      if (size == capacity) {
         damage = "bloc bzip2 trop long";
         break;
       }
-      uint8_t byte = order.Take(symbol - 1);
+      uint8_t byte = order.Take(first_word, symbol - 1);
       ++column.counts[byte];
-      column.bytes[column.size++] = byte;
+      out[size++] = byte;
     }
   }
   bits = in;
-  return Damaged(damage);
+  column.size = size;
+  if (damage != nullptr) return Damaged(damage);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -193,9 +191,9 @@ Result<Bzip2Block> ReadBzip2Block(MsbBitReader& bits, std::span<uint8_t> last) {
   for (int t = 0; t < table_count; ++t) {
     if (Status read = ReadTable(bits, symbol_count, tables[t]); !read) return read.error();
   }
-  LastColumn column{last.data(), static_cast<uint32_t>(last.size())};
-  Status symbols =
-      ReadSymbols(bits, {tables.data(), static_cast<size_t>(table_count)}, *selectors, map, column);
+  LastColumn column;
+  Status symbols = ReadSymbols(bits, {tables.data(), static_cast<size_t>(table_count)}, *selectors,
+                               map, last, column);
   if (!symbols) return symbols.error();
   block.size = column.size;
   if (block.origin >= block.size) return Damaged("origine bzip2 hors du bloc");

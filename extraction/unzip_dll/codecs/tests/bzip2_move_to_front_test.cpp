@@ -15,6 +15,7 @@ TEST(Bzip2MoveToFront, MovesLikeAPlainList) {
   std::array<uint8_t, 256> start;
   std::iota(start.rbegin(), start.rend(), 0);
   Bzip2MoveToFront order(start);
+  uint64_t first_word = order.first_word();
   std::vector<uint8_t> plain(start.begin(), start.end());
   std::vector<size_t> positions(256);
   std::iota(positions.begin(), positions.end(), 0);
@@ -24,8 +25,8 @@ TEST(Bzip2MoveToFront, MovesLikeAPlainList) {
     uint8_t expected = plain[position];
     plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(position));
     plain.insert(plain.begin(), expected);
-    ASSERT_EQ(order.Take(position), expected) << position;
-    ASSERT_EQ(order.Front(), expected) << position;
+    ASSERT_EQ(order.Take(first_word, position), expected) << position;
+    ASSERT_EQ(Bzip2MoveToFront::Front(first_word), expected) << position;
   }
 }
 
