@@ -105,10 +105,11 @@ struct LastColumn {
 
 // Undoes the move-to-front and zero-run coding into `last`. The reader,
 // the list's first word and the sizes are locals so that they stay in
-// registers through the loop, whatever the bytes written might alias.
+// registers through the loop, whatever the bytes written might alias; out
+// of line, as inlined into the block reader they went back to the stack.
 [[gnu::noinline]] Status ReadSymbols(MsbBitReader& bits, std::span<const Bzip2Huffman> tables,
-                   const std::vector<uint8_t>& selectors, const SymbolMap& map,
-                   std::span<uint8_t> last, LastColumn& column) {
+                                     const std::vector<uint8_t>& selectors, const SymbolMap& map,
+                                     std::span<uint8_t> last, LastColumn& column) {
   MsbBitReader in = bits;
   Bzip2MoveToFront order(map.bytes);
   uint64_t first_word = order.first_word();

@@ -2,7 +2,7 @@
 // The move-to-front list of a bzip2 block's bytes: 256 values in 32 words,
 // the front in the low byte of the first. Most positions taken are in the
 // first word, which is moved alone, without a loop or a memory access;
-// deeper positions move whole words, each read before it is written.
+// deeper ones move the bytes above the first word in words or in sixteens.
 //
 // The first word is the caller's to keep, in a local variable: held here,
 // it would go back to memory at every byte the caller writes through a
@@ -49,7 +49,8 @@ class Bzip2MoveToFront {
 
   // Moves the bytes from 8 up to `position` (8 to 255) up by one; the
   // caller moves the first word. Past the third word, sixteen bytes a step
-  // from the top down: no load reads what a store before it wrote.
+  // from the top down: no load reads what a store before it wrote. Out of
+  // line, so that the caller's loop keeps its registers.
   [[gnu::noinline]] uint8_t TakeDeep(uint64_t first_word, size_t position) {
     auto* bytes = reinterpret_cast<uint8_t*>(words_.data());
     uint8_t byte = bytes[position];
