@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "codecs/bzip2/bzip2_decoder.h"
 #include "codecs/bzip2/bzip2_huffman.h"
+#include "codecs/bzip2/bzip2_move_to_front.h"
 
 namespace unzip::codecs {
 namespace {
@@ -80,94 +80,97 @@ Status ReadTable(MsbBitReader& bits, int symbols, Bzip2Huffman& table) {
   return Status::Ok();
 }
 
-// Undoes the move-to-front and zero-run coding into `last`, counting bytes.
-class SymbolSink {
- public:
-  SymbolSink(const SymbolMap& map, std::span<uint8_t> last) : last_(last) {
-    std::memcpy(front_.data(), map.bytes.data(), map.bytes.size());
+// Runs of the front byte are coded in bijective base two, least
+// significant digit first: RUNA adds the digit's weight, RUNB twice it.
+// More digits than this make a run longer than any block.
+constexpr int kMaxRunDigits = 20;
+
+// `length` copies of `byte` at `to`, where `room` bytes (at least
+// `length`) are left. Most runs are short: two word stores beat a call,
+// and what they write past the run is written again later.
+void WriteRun(uint8_t* to, uint32_t room, uint8_t byte, uint32_t length) {
+  if (length <= 16 && room >= 16) {
+    uint64_t bytes = byte * 0x0101010101010101u;
+    std::memcpy(to, &bytes, 8);
+    std::memcpy(to + 8, &bytes, 8);
+  } else {
+    std::memset(to, byte, length);
   }
+}
 
-  bool AddRunSymbol(int symbol) {
-    if (run_weight_ > last_.size()) return false;
-    run_ += (static_cast<uint32_t>(symbol) + 1) * run_weight_;
-    run_weight_ <<= 1;
-    return run_ <= last_.size() - size_;
-  }
-
-  bool AddByte(int position) {
-    if (run_ > 0 && !FlushRun()) return false;
-    if (size_ == last_.size()) return false;
-    uint8_t byte = MoveToFront(static_cast<size_t>(position));
-    ++counts_[byte];
-    last_[size_++] = byte;
-    return true;
-  }
-
-  bool FlushRun() {
-    if (run_ > last_.size() - size_) return false;
-    auto byte = static_cast<uint8_t>(front_[0]);
-    counts_[byte] += run_;
-    std::memset(last_.data() + size_, byte, run_);
-    size_ += run_;
-    run_ = 0;
-    run_weight_ = 1;
-    return true;
-  }
-
-  uint32_t size() const { return size_; }
-  const std::array<uint32_t, 256>& counts() const { return counts_; }
-
- private:
-  // Eight bytes a step, in aligned words, each read before the word below
-  // it is written: a call to memmove cost more than the move itself, and
-  // reading back a word just written in part stalls the store.
-  uint8_t MoveToFront(size_t position) {
-    static_assert(std::endian::native == std::endian::little);
-    uint8_t byte = reinterpret_cast<const uint8_t*>(front_.data())[position];
-    size_t word = position / 8;
-    uint64_t current = front_[word];
-    unsigned moved = 8 * (static_cast<unsigned>(position % 8) + 1);
-    uint64_t keep = moved == 64 ? 0 : ~uint64_t{0} << moved;
-    for (;;) {
-      uint64_t below = word > 0 ? front_[word - 1] : 0;
-      uint64_t carry = word > 0 ? below >> 56 : byte;
-      front_[word] = (current & keep) | (((current << 8) | carry) & ~keep);
-      if (word == 0) return byte;
-      keep = 0;
-      current = below;
-      --word;
-    }
-  }
-
-  std::span<uint8_t> last_;
-  std::array<uint64_t, 32> front_{};  // the 256 byte values, front first
-  std::array<uint32_t, 256> counts_{};
-  uint32_t size_ = 0;
-  uint32_t run_ = 0;
-  uint32_t run_weight_ = 1;
+struct LastColumn {
+  uint32_t size = 0;
+  std::array<uint32_t, 256> counts{};  // of each byte
 };
 
-Status ReadSymbols(MsbBitReader& bits, std::span<const Bzip2Huffman> tables,
-                   const std::vector<uint8_t>& selectors, int end_symbol, SymbolSink& sink) {
-  for (size_t group = 0;; ++group) {
-    if (group == selectors.size()) return Damaged("sélecteurs bzip2 épuisés");
-    if (bits.overran()) return Damaged("bloc bzip2 tronqué");
+// Undoes the move-to-front and zero-run coding into `last`. The reader,
+// the list's first word and the sizes are locals so that they stay in
+// registers through the loop, whatever the bytes written might alias; out
+// of line, as inlined into the block reader they went back to the stack.
+[[gnu::noinline]] Status ReadSymbols(MsbBitReader& bits, std::span<const Bzip2Huffman> tables,
+                                     const std::vector<uint8_t>& selectors, const SymbolMap& map,
+                                     std::span<uint8_t> last, LastColumn& column) {
+  MsbBitReader in = bits;
+  Bzip2MoveToFront order(map.bytes);
+  uint64_t first_word = order.first_word();
+  auto end_symbol = static_cast<uint32_t>(map.count + 1);
+  uint8_t* out = last.data();
+  auto capacity = static_cast<uint32_t>(last.size());
+  uint32_t size = 0;
+  uint32_t run = 0;
+  int run_digits = 0;
+  const char* damage = nullptr;
+  bool ended = false;
+  for (size_t group = 0; damage == nullptr && !ended; ++group) {
+    if (group == selectors.size()) {
+      damage = "sélecteurs bzip2 épuisés";
+      break;
+    }
+    if (in.overran()) {
+      damage = "bloc bzip2 tronqué";
+      break;
+    }
     const Bzip2Huffman& table = tables[selectors[group]];
     for (int i = 0; i < kGroupSize; ++i) {
-      int symbol = table.Decode(bits);
-      if (symbol < 0) return Damaged("code bzip2 inconnu");
-      bool fits = true;
+      uint32_t symbol = table.Decode(in);
       if (symbol <= 1) {
-        fits = sink.AddRunSymbol(symbol);
-      } else if (symbol == end_symbol) {
-        if (!sink.FlushRun()) return Damaged("bloc bzip2 trop long");
-        return Status::Ok();
-      } else {
-        fits = sink.AddByte(symbol - 1);
+        run += (symbol + 1) << run_digits;
+        if (++run_digits > kMaxRunDigits) {
+          damage = "bloc bzip2 trop long";
+          break;
+        }
+        continue;
       }
-      if (!fits) return Damaged("bloc bzip2 trop long");
+      if (run != 0) {
+        if (run > capacity - size) {
+          damage = "bloc bzip2 trop long";
+          break;
+        }
+        uint8_t byte = Bzip2MoveToFront::Front(first_word);
+        column.counts[byte] += run;
+        WriteRun(out + size, capacity - size, byte, run);
+        size += run;
+        run = 0;
+        run_digits = 0;
+      }
+      if (symbol >= end_symbol) {
+        ended = symbol == end_symbol;
+        if (!ended) damage = "code bzip2 inconnu";
+        break;
+      }
+      if (size == capacity) {
+        damage = "bloc bzip2 trop long";
+        break;
+      }
+      uint8_t byte = order.Take(first_word, symbol - 1);
+      ++column.counts[byte];
+      out[size++] = byte;
     }
   }
+  bits = in;
+  column.size = size;
+  if (damage != nullptr) return Damaged(damage);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -189,13 +192,13 @@ Result<Bzip2Block> ReadBzip2Block(MsbBitReader& bits, std::span<uint8_t> last) {
   for (int t = 0; t < table_count; ++t) {
     if (Status read = ReadTable(bits, symbol_count, tables[t]); !read) return read.error();
   }
-  SymbolSink sink(map, last);
+  LastColumn column;
   Status symbols = ReadSymbols(bits, {tables.data(), static_cast<size_t>(table_count)}, *selectors,
-                               symbol_count - 1, sink);
+                               map, last, column);
   if (!symbols) return symbols.error();
-  block.size = sink.size();
+  block.size = column.size;
   if (block.origin >= block.size) return Damaged("origine bzip2 hors du bloc");
-  block.counts = sink.counts();
+  block.counts = column.counts;
   return block;
 }
 

@@ -1,6 +1,7 @@
 #include "codecs/bzip2/bzip2_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -174,6 +175,13 @@ class Bzip2Decoder final : public StreamDecoder {
         repeat_ -= static_cast<uint32_t>(copies);
         continue;
       }
+      if (same < 4 && left_ - read >= 8 && out.size() - n >= 8 &&
+          CopyUnrepeated(text + read, to + n, last)) {
+        read += 8;
+        n += 8;
+        same = 1;
+        continue;
+      }
       if (read == left_) break;
       uint8_t byte = text[read++];
       if (same == 4) {
@@ -191,6 +199,21 @@ class Bzip2Decoder final : public StreamDecoder {
     last_ = last;
     crc_ = UpdateBzip2Crc(crc_, out.first(n));
     return n;
+  }
+
+  // Copies eight bytes when none equals the one before it (the first, the
+  // byte last written): no run can start among them, and `last` becomes
+  // the eighth.
+  static bool CopyUnrepeated(const uint8_t* from, uint8_t* to, uint8_t& last) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    uint64_t bytes;
+    std::memcpy(&bytes, from, 8);
+    uint64_t differences = bytes ^ (bytes << 8 | last);
+    if (((differences - kOnes) & ~differences & (kOnes << 7)) != 0) return false;
+    std::memcpy(to, &bytes, 8);
+    last = static_cast<uint8_t>(bytes >> 56);
+    return true;
   }
 
   Status FinishBlock() {

@@ -33,15 +33,15 @@ bool Bzip2Huffman::Build(std::span<const uint8_t> lengths) {
   return true;
 }
 
-int Bzip2Huffman::DecodeLong(uint32_t peek, MsbBitReader& bits) const {
+uint32_t Bzip2Huffman::DecodeLong(uint32_t peek) const {
   for (int length = kFastBits + 1; length <= kMaxLength; ++length) {
     uint32_t code = peek >> (kMaxLength - length);
     if (code < end_code_[length]) {
-      bits.Skip(length);
-      return sorted_[first_index_[length] + (code - first_code_[length])];
+      uint32_t symbol = sorted_[first_index_[length] + (code - first_code_[length])];
+      return symbol << 5 | static_cast<uint32_t>(length);
     }
   }
-  return -1;
+  return kNoCode << 5;
 }
 
 }  // namespace unzip::codecs

@@ -18,21 +18,24 @@ class Bzip2Huffman {
   // False when the lengths claim more codes than the bits can hold.
   bool Build(std::span<const uint8_t> lengths);
 
-  // The next symbol, or -1 for bits that match no code.
-  int Decode(MsbBitReader& bits) const {
+  // Above every symbol: bits that match no code.
+  static constexpr uint32_t kNoCode = 0x7ff;
+
+  // The next symbol, or kNoCode with no bit taken.
+  uint32_t Decode(MsbBitReader& bits) const {
     uint32_t peek = bits.Peek(kMaxLength);
-    uint16_t entry = fast_[peek >> (kMaxLength - kFastBits)];
-    if (entry != 0) {
-      bits.Skip(entry & 31);
-      return entry >> 5;
-    }
-    return DecodeLong(peek, bits);
+    uint32_t entry = fast_[peek >> (kMaxLength - kFastBits)];
+    if (entry == 0) entry = DecodeLong(peek);
+    bits.Skip(static_cast<int>(entry & 31));
+    return entry >> 5;
   }
 
  private:
   static constexpr int kFastBits = 10;
 
-  int DecodeLong(uint32_t peek, MsbBitReader& bits) const;
+  // Takes the peeked bits only, so that the reader need not leave the
+  // caller's registers.
+  uint32_t DecodeLong(uint32_t peek) const;
 
   std::array<uint16_t, 1 << kFastBits> fast_{};  // symbol << 5 | length; 0: longer
   std::array<uint32_t, kMaxLength + 2> first_code_{};
