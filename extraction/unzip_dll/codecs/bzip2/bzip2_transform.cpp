@@ -14,20 +14,12 @@ namespace {
 constexpr uint32_t kRowMask = (1u << 20) - 1;
 constexpr uint32_t kStartMark = 1u << 31;
 
-// Walks side by side: enough to keep the memory busy, few enough that
-// their rows and output pointers stay in registers.
-constexpr int kLanes = 8;
-// Each walk writes its bytes into chunks of its own, taken as it goes.
-constexpr uint32_t kChunk = 4096;
 // About as many starts a block: walks long enough that moving to the next
 // start costs little, numerous enough that the last ones end together.
 constexpr uint32_t kStartsWanted = 512;
 constexpr uint32_t kMinSpacing = 64;
 
 uint32_t RowOf(uint32_t link) { return (link >> 8) & kRowMask; }
-
-// Each walk holds at most one chunk that is not full.
-constexpr uint32_t ChunksFor(uint32_t rows) { return rows / kChunk + kLanes + 1; }
 
 }  // namespace
 
@@ -69,7 +61,7 @@ class Bzip2Transform::Walks {
       ++active;
     }
     while (active > 0) {
-      uint32_t ended = WalkLanes(active, owner_.links_.data(), lanes_.data());
+      uint32_t ended = WalkLanes(active, owner_.links(), lanes_.data());
       active = AfterEvent(active, ended);
     }
   }
@@ -116,26 +108,12 @@ class Bzip2Transform::Walks {
     return ended;
   }
 
+  template <int kCount = kLanes>
   static uint32_t WalkLanes(int count, const uint32_t* links, Lane* lanes) {
-    static_assert(kLanes == 8);
-    switch (count) {
-      case 1:
-        return Walk<1>(links, lanes);
-      case 2:
-        return Walk<2>(links, lanes);
-      case 3:
-        return Walk<3>(links, lanes);
-      case 4:
-        return Walk<4>(links, lanes);
-      case 5:
-        return Walk<5>(links, lanes);
-      case 6:
-        return Walk<6>(links, lanes);
-      case 7:
-        return Walk<7>(links, lanes);
-      default:
-        return Walk<8>(links, lanes);
+    if constexpr (kCount > 1) {
+      if (count < kCount) return WalkLanes<kCount - 1>(count, links, lanes);
     }
+    return Walk<kCount>(links, lanes);
   }
 
   // Closes the pieces that ended, gives their lanes the next starts and
@@ -179,7 +157,7 @@ class Bzip2Transform::Walks {
       lane.written += kChunk;
     }
     lane.chunk = chunk;
-    lane.out = owner_.pieces_.data() + size_t{chunk} * kChunk;
+    lane.out = owner_.pieces() + size_t{chunk} * kChunk;
     lane.end = lane.out + kChunk;
   }
 
@@ -191,9 +169,10 @@ class Bzip2Transform::Walks {
 };
 
 void Bzip2Transform::Reserve(uint32_t max_size) {
-  static_assert(kMaxChunks == ChunksFor(900'000) && kMaxStarts == 2 * kStartsWanted + 2);
-  links_.Resize(max_size);
-  pieces_.Resize(size_t{ChunksFor(max_size)} * kChunk);
+  static_assert(kMaxStarts == 2 * kStartsWanted + 2);
+  max_size_ = max_size;
+  size_t chunks = max_size / kChunk + kLanes + 1;
+  tables_.Resize(max_size + chunks * kChunk / sizeof(uint32_t));
 }
 
 void Bzip2Transform::Undo(std::span<uint8_t> text, const std::array<uint32_t, 256>& counts,
@@ -213,12 +192,12 @@ void Bzip2Transform::Link(std::span<const uint8_t> last, const std::array<uint32
     next[byte] = sum;
     sum += counts[byte];
   }
-  uint32_t* links = links_.data();
+  uint32_t* table = links();
   auto size = static_cast<uint32_t>(last.size());
   for (uint32_t row = 0; row < size; ++row) {
     uint8_t byte = last[row];
     uint32_t mark = starts.Is(row) ? kStartMark : 0;
-    links[next[byte]++] = mark | row << 8 | byte;
+    table[next[byte]++] = mark | row << 8 | byte;
   }
 }
 
@@ -234,7 +213,7 @@ void Bzip2Transform::Join(std::span<uint8_t> text, uint32_t first) const {
     uint32_t offset = piece.begin % kChunk;
     while (left > 0) {
       size_t n = std::min<size_t>(left, kChunk - offset);
-      std::memcpy(text.data() + done, pieces_.data() + size_t{chunk} * kChunk + offset, n);
+      std::memcpy(text.data() + done, pieces() + size_t{chunk} * kChunk + offset, n);
       done += n;
       left -= n;
       if (left == 0) break;

@@ -29,7 +29,7 @@ class Bzip2Transform {
 
   // A piece of the text, walked from one start up to the next one.
   struct Piece {
-    uint32_t begin;   // in pieces_, across chunks
+    uint32_t begin;   // in the chunks, across them
     uint32_t length;  // bytes
     uint32_t next;    // the start it ran into
   };
@@ -42,13 +42,27 @@ class Bzip2Transform {
             const Starts& starts);
   void Join(std::span<uint8_t> text, uint32_t first) const;
 
-  // Blocks have at most 900,000 rows; walks write chunks of 4 kB and hold
-  // at most one that is not full each; there are at most 1,026 starts.
-  static constexpr uint32_t kMaxChunks = 900'000 / 4096 + 8 + 1;
+  // Walks side by side: enough to keep the memory busy, few enough that
+  // their rows and output pointers stay in registers.
+  static constexpr int kLanes = 8;
+  // Each walk writes its bytes into chunks of its own, taken as it goes,
+  // and holds at most one that is not full.
+  static constexpr uint32_t kChunk = 4096;
+  static constexpr uint32_t kMaxChunks = 900'000 / kChunk + kLanes + 1;
   static constexpr uint32_t kMaxStarts = 1026;
 
-  RawBuffer<uint32_t> links_;  // each row's next row above its byte, start rows marked
-  RawBuffer<uint8_t> pieces_;  // the walks' bytes, in chunks
+  uint32_t* links() { return tables_.data(); }
+  uint8_t* pieces() { return reinterpret_cast<uint8_t*>(tables_.data() + max_size_); }
+  const uint8_t* pieces() const {
+    return reinterpret_cast<const uint8_t*>(tables_.data() + max_size_);
+  }
+
+  // Each row's next row above its byte, start rows marked, then the
+  // walks' bytes in chunks. One buffer: the C library gives back the top
+  // of its heap when more is free there than twice its largest block, and
+  // took it again at every entry when these were two.
+  RawBuffer<uint32_t> tables_;
+  uint32_t max_size_ = 0;
   std::array<uint32_t, kMaxChunks> next_chunk_;  // of each chunk, in its walk's order
   std::array<Piece, kMaxStarts> pieces_by_start_;
 };
