@@ -36,7 +36,6 @@ struct Bzip2Transform::Starts {
     count = multiples + (apart ? 1 : 0);
   }
 
-  bool Is(uint32_t row) const { return (row & mask) == 0 || row == origin; }
   uint32_t Index(uint32_t row) const { return row == origin ? origin_index : row >> shift; }
   uint32_t Row(uint32_t index) const { return index == origin_index ? origin : index << shift; }
 
@@ -183,7 +182,9 @@ void Bzip2Transform::Undo(std::span<uint8_t> text, const std::array<uint32_t, 25
   Join(text, starts.origin_index);
 }
 
-// Each entry is a row's next row above the byte it yields.
+// Each entry is a row's next row above the byte it yields. The rows are
+// taken from one start to the next, so that only the first of each run
+// is marked and the loop over the others tests nothing.
 void Bzip2Transform::Link(std::span<const uint8_t> last, const std::array<uint32_t, 256>& counts,
                           const Starts& starts) {
   std::array<uint32_t, 256> next{};
@@ -193,11 +194,23 @@ void Bzip2Transform::Link(std::span<const uint8_t> last, const std::array<uint32
     sum += counts[byte];
   }
   uint32_t* table = links();
+  auto link_rows = [&](uint32_t from, uint32_t to) {
+    table[next[last[from]]++] = kStartMark | from << 8 | last[from];
+    for (uint32_t row = from + 1; row < to; ++row) {
+      uint8_t byte = last[row];
+      table[next[byte]++] = row << 8 | byte;
+    }
+  };
   auto size = static_cast<uint32_t>(last.size());
-  for (uint32_t row = 0; row < size; ++row) {
-    uint8_t byte = last[row];
-    uint32_t mark = starts.Is(row) ? kStartMark : 0;
-    table[next[byte]++] = mark | row << 8 | byte;
+  uint32_t spacing = starts.mask + 1;
+  for (uint32_t begin = 0; begin < size; begin += spacing) {
+    uint32_t end = std::min(begin + spacing, size);
+    if (starts.origin > begin && starts.origin < end) {
+      link_rows(begin, starts.origin);
+      link_rows(starts.origin, end);
+    } else {
+      link_rows(begin, end);
+    }
   }
 }
 
