@@ -27,6 +27,7 @@ class Bzip2Transform {
   // holds the text, before its run-length stage is undone.
   void Undo(std::span<uint8_t> text, const std::array<uint32_t, 256>& counts, uint32_t origin);
 
+ private:
   // A piece of the text, walked from one start up to the next one.
   struct Piece {
     uint32_t begin;   // in the chunks, across them
@@ -34,7 +35,6 @@ class Bzip2Transform {
     uint32_t next;    // the start it ran into
   };
 
- private:
   struct Starts;
   class Walks;
 
