@@ -78,7 +78,7 @@ class Bzip2Decoder final : public StreamDecoder {
     }
     uint32_t units = input_[3] - '0';
     text_.Resize(size_t{units} * kBlockUnit);
-    links_.Resize(2 * text_.size());
+    transform_.Reserve(units * kBlockUnit);
     input_.Resize(units * kCodedBytesPerUnit + kCodedSlack);
     bit_position_ = 32;
     state_ = State::kBlockStart;
@@ -148,8 +148,7 @@ class Bzip2Decoder final : public StreamDecoder {
 
   void StartOutput(const Bzip2Block& block) {
     std::span<uint8_t> text = text_.span().first(block.size);
-    UndoBzip2Transform(text, block.counts, block.origin,
-                       links_.span().first(2 * size_t{block.size}));
+    transform_.Undo(text, block.counts, block.origin);
     next_ = 0;
     left_ = block.size;
     same_ = 0;
@@ -228,8 +227,8 @@ class Bzip2Decoder final : public StreamDecoder {
   size_t filled_ = 0;
   size_t bit_position_ = 0;  // of the first unread bit, from the buffer's start
   size_t retry_at_ = 0;
-  RawBuffer<uint8_t> text_;    // a block's last column, then its text
-  RawBuffer<uint32_t> links_;  // the transform's two link tables
+  RawBuffer<uint8_t> text_;  // a block's last column, then its text
+  Bzip2Transform transform_;
   // Where the block's output stands: the next byte of its text, what is
   // left of it, the pending copies of a run and the bytes seen alike.
   uint32_t next_ = 0, left_ = 0, repeat_ = 0;

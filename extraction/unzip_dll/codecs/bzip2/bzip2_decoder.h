@@ -2,8 +2,8 @@
 // bzip2 streams ("BZh" and the block size digit, then blocks and the end
 // record). Input is gathered until a whole block can be read; the block is
 // then decoded and handed out as the output space allows. Memory is the
-// block size's text, its two link tables and its input bound, all sized
-// once from the stream header.
+// block size's text, its inverse transform's tables and its input bound,
+// all sized once from the stream header.
 #include <memory>
 
 #include "codecs/shared/stream_decoder.h"

@@ -87,6 +87,36 @@ TEST(Bzip2Oracle, ShortTextsAndEveryByteValue) {
   }
 }
 
+// The text is rebuilt by walks between start rows spread over the block,
+// pieces joined afterwards. A text made of one pattern repeated has one
+// cycle of rows per repeat, most of them without the origin: the pattern's
+// cycle is joined again and again. Lengths around the spacing of the
+// starts and the walks' chunks, and blocks of every size up to 900 kB.
+TEST(Bzip2Oracle, PeriodicTextsAndBlockSizes) {
+  struct Case {
+    size_t pattern;  // bytes repeated, or 0 for no repeat
+    size_t size;
+    int level;
+  };
+  const Case cases[] = {{2, 40'000, 1},      {3, 99'000, 1},       {7, 63, 1},
+                        {64, 64 * 1'000, 1}, {4096, 4096 * 20, 1}, {65'537, 65'537 * 13, 9},
+                        {0, 63, 1},          {0, 65, 1},           {0, 4097, 1},
+                        {0, 32'769, 1},      {0, 899'981, 9},      {0, 2'000'003, 9}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> data;
+    if (c.pattern == 0) {
+      data = testing::SampleData(2, c.size, static_cast<uint32_t>(c.size));
+    } else {
+      auto pattern = testing::SampleData(2, c.pattern, static_cast<uint32_t>(c.pattern));
+      while (data.size() < c.size) data.insert(data.end(), pattern.begin(), pattern.end());
+    }
+    auto decoder = MakeBzip2Decoder();
+    auto decoded = testing::DecodeInPieces(*decoder, Compress(data, c.level), 65536, 65536);
+    ASSERT_TRUE(decoded.ok()) << c.pattern << " x " << c.size;
+    EXPECT_EQ(decoded.bytes, data) << c.pattern << " x " << c.size;
+  }
+}
+
 TEST(Bzip2Oracle, AgreesOnDamagedStreams) {
   auto data = testing::SampleData(0, 3000);
   testing::ExpectAgreementOnFlips(
