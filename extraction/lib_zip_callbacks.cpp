@@ -4,6 +4,7 @@
 #include "extraction/callback_support.h"
 #include "extraction/extraction_run_state.h"
 #include "extraction/lib_zip.h"
+#include "extraction/library_buffer.h"
 #include "extraction/secret_text.h"
 #include "platform/ansi_text.h"
 #include "platform/password_prompt.h"
@@ -49,7 +50,7 @@ int32_t UZ_CALL UZDLLPrnt(char* text, int32_t length) noexcept {
   ExtractionRunState& state = RunState();
   Absorb([&] {
     state.MessageText +=
-        platform::FromLibraryPiece(BufferText(text, length, UNZIP_LONG_BUFFER_SIZE));
+        platform::FromLibraryPiece(LibraryBufferText(text, length, UNZIP_LONG_BUFFER_SIZE));
   });
   Absorb([&] { state.LastMessage = state.MessageText; });
   return 0;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "exit_status.h"
+#include "extract_call_records.h"
 #include "front_end_link.h"
-#include "library_records.h"
 #include "session.h"
 #include "wipe.h"
 
@@ -44,7 +44,7 @@ std::optional<uint64_t> CountSelected(const ToolOptions& options, Session& sessi
   listing.test = false;
   listing.comment = false;
   listing.verbosity = Verbosity::kQuiet;
-  LibraryRecords records(listing);
+  ExtractCallRecords records(listing);
   UnzipCallbackRecord callbacks = session.TotalsCallbacks();
   const int32_t result =
       extract(records.IncludeCount(), records.IncludeList(), records.ExcludeCount(),
@@ -113,7 +113,7 @@ int Run(const ToolOptions& options, Console& console, nimbal::UnzipLibrary& libr
       return kExitNothingMatched;
     }
   }
-  LibraryRecords records(options);
+  ExtractCallRecords records(options);
   UnzipCallbackRecord callbacks = session.Callbacks();
   if (show_progress) link.StartTicking();
   int32_t result = UNZIP_ERROR_ABORTED;
