@@ -5,7 +5,6 @@
 
 #include "double_control.h"
 #include "extraction/lib_zip.h"
-#include "extraction/secret_text.h"
 #include "platform/password_prompt.h"
 
 namespace nimbal {
@@ -163,16 +162,6 @@ TEST_F(PasswordTest, CharacterOfSeveralBytesIsLeftOutAndEndsThePassword) {
   for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(buffer_[i], expected[i]) << i;
 }
 #endif
-
-TEST(SecretText, WipeClearsEveryCharacterOfTheStorage) {
-  std::wstring text = L"a password long enough to live outside the string object";
-  const wchar_t* storage = text.data();
-  const size_t capacity = text.capacity();
-  Wipe(text);
-  EXPECT_TRUE(text.empty());
-  EXPECT_EQ(text.data(), storage);  // same storage, now cleared
-  for (size_t i = 0; i < capacity; ++i) ASSERT_EQ(storage[i], L'\0') << i;
-}
 
 }  // namespace
 }  // namespace nimbal

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "environment/secret_wipe.h"
 #include "extraction/library_buffer.h"
 #include "platform/ansi_text.h"
-#include "wipe.h"
 
 namespace nimbal_unzip {
 namespace {
@@ -76,11 +76,12 @@ bool Blank(const std::wstring& text) { return text.find_first_not_of(L' ') == st
 
 Session::Session(Console& console, SessionSettings settings)
     : console_(console), settings_(std::move(settings)) {
+  if (settings.file_password) unzip::WipeSecret(*settings.file_password);  // what the move left
   bound = this;
 }
 
 Session::~Session() {
-  if (settings_.file_password) Wipe(*settings_.file_password);
+  if (settings_.file_password) unzip::WipeSecret(*settings_.file_password);
   if (bound == this) bound = nullptr;
 }
 
@@ -171,7 +172,7 @@ std::optional<std::wstring> Session::AskPassword(const char* entry_name) {
       L"Mot de passe pour « " + Decoded(entry_name, UNZIP_SHORT_BUFFER_SIZE) + L" » : ", true);
   if (!typed) return std::nullopt;
   if (Blank(*typed)) {
-    Wipe(*typed);
+    unzip::WipeSecret(*typed);
     return std::nullopt;
   }
   return typed;
@@ -189,7 +190,7 @@ int32_t Session::OnPassword(char* buffer, int32_t size, const char* entry_name) 
     password = *settings_.file_password;
   } else if (std::optional<std::wstring> typed = AskPassword(entry_name)) {
     password = platform::ToLibraryText(*typed);
-    Wipe(*typed);
+    unzip::WipeSecret(*typed);
   }
   const bool fits = !password.empty() && password.size() < static_cast<std::size_t>(size);
   if (fits) {
@@ -199,7 +200,7 @@ int32_t Session::OnPassword(char* buffer, int32_t size, const char* entry_name) 
     std::lock_guard<std::mutex> lock(terminal_);
     console_.WriteError(L"Mot de passe trop long.\n");
   }
-  Wipe(password);
+  unzip::WipeSecret(password);
   return fits ? 0 : 1;
 }
 

@@ -1,4 +1,5 @@
 #include "crypto/zip_crypto.h"
+#include "environment/secret_wipe.h"
 #include "support/crc_table.h"
 
 namespace unzip::crypto {
@@ -16,7 +17,7 @@ TraditionalDecryptor::TraditionalDecryptor(std::string_view password)
   for (char c : password) UpdateKeys(static_cast<uint8_t>(c));
 }
 
-TraditionalDecryptor::~TraditionalDecryptor() { SecureZero(keys_.data(), sizeof(keys_)); }
+TraditionalDecryptor::~TraditionalDecryptor() { WipeSecret(keys_.data(), sizeof(keys_)); }
 
 void TraditionalDecryptor::UpdateKeys(uint8_t plain) {
   keys_[0] = CrcStep(keys_[0], plain);

@@ -133,7 +133,7 @@ bool Reporter::AskPassword(std::string_view entry_name, Secret& password) {
                                        Fill(name, ToCallerText(entry_name)));
   short_buffer_.back() = '\0';
   password = Secret(std::string_view(short_buffer_.data()));
-  WipeBytes(short_buffer_.data(), short_buffer_.size());
+  WipeSecret(short_buffer_.data(), short_buffer_.size());
   return answer == 0 && !password.empty();
 }
 
