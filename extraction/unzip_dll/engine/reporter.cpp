@@ -80,7 +80,9 @@ void Reporter::PrintLine(std::string_view utf8) {
 }
 
 void Reporter::Failure(const Error& error) {
-  if (!front_end::ReportFailure(ToCallerText(error.message) + "\r\n")) PrintLine(error.message);
+  const std::string line =
+      verbose_ && !error.detail.empty() ? error.message + " (" + error.detail + ")" : error.message;
+  if (!front_end::ReportFailure(ToCallerText(line) + "\r\n")) PrintLine(line);
 }
 void Reporter::Summary(std::string_view line) {
   if (message_level_ >= 1) PrintLine(line);

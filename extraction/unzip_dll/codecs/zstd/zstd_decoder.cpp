@@ -76,7 +76,7 @@ Result<ZstdDecoder::Progress> ZstdDecoder::Advance(std::span<const uint8_t> in, 
       break;
     case State::kFrameDescriptor:
       needed_ = zstd::FrameHeaderSize(bytes[0]);
-      if (needed_ == 0) return DamagedStream("reserved bit in the frame header");
+      if (needed_ == 0) return DamagedStream("bit réservé dans l'en-tête de trame Zstandard");
       state_ = State::kFrameHeader;
       staged_.assign(bytes.begin(), bytes.end());
       return Progress::kAdvanced;
@@ -112,7 +112,7 @@ Status ZstdDecoder::OnMagic(std::span<const uint8_t> bytes) {
     needed_ = 4;
     return Status::Ok();
   }
-  if (magic != kFrameMagic) return DamagedStream("not a Zstandard frame");
+  if (magic != kFrameMagic) return DamagedStream("pas une trame Zstandard");
   state_ = State::kFrameDescriptor;
   needed_ = 1;
   return Status::Ok();
@@ -147,11 +147,11 @@ Status ZstdDecoder::OnBlockHeader(std::span<const uint8_t> bytes) {
   last_block_ = (header & 1) != 0;
   block_type_ = header >> 1 & 3;
   block_size_ = header >> 3;
-  if (block_type_ == 3) return DamagedStream("reserved block type");
-  if (block_size_ > block_max_) return DamagedStream("block larger than allowed");
+  if (block_type_ == 3) return DamagedStream("type de bloc Zstandard réservé");
+  if (block_size_ > block_max_) return DamagedStream("bloc Zstandard plus grand que permis");
   const uint64_t room = frame_.content_size.value_or(UINT64_MAX) - history_.written();
   if (block_type_ != kCompressedBlock && block_size_ > room) {
-    return DamagedStream("block beyond the content size");
+    return DamagedStream("bloc Zstandard au-delà de la taille annoncée");
   }
   state_ = State::kBlockBody;
   needed_ = block_type_ == kRleBlock ? 1 : block_size_;
@@ -164,10 +164,11 @@ Status ZstdDecoder::OnBlockBody(std::span<const uint8_t> bytes) {
   } else if (block_type_ == kRleBlock) {
     history_.AppendRepeated(bytes[0], block_size_);
   } else if (!blocks_.Decode(bytes, block_max_, frame_.window, history_)) {
-    return DamagedStream(blocks_.inexact_stream_end() ? kInexactStreamEnd : "compressed block");
+    return DamagedStream(blocks_.inexact_stream_end() ? kInexactStreamEnd
+                                                      : "bloc compressé Zstandard invalide");
   }
   if (frame_.content_size && history_.written() > *frame_.content_size) {
-    return DamagedStream("frame longer than its content size");
+    return DamagedStream("trame Zstandard plus longue que sa taille annoncée");
   }
   if (frame_.checksum) HashNewOutput();
   if (!last_block_) {
@@ -190,13 +191,13 @@ void ZstdDecoder::HashNewOutput() {
 
 Status ZstdDecoder::OnChecksum(std::span<const uint8_t> bytes) {
   if (LoadLittle32(bytes.data()) != static_cast<uint32_t>(hash_.Digest()))
-    return DamagedStream("checksum mismatch");
+    return DamagedStream("somme de contrôle Zstandard fausse");
   return EndFrame();
 }
 
 Status ZstdDecoder::EndFrame() {
   if (frame_.content_size && history_.written() != *frame_.content_size) {
-    return DamagedStream("frame shorter than its content size");
+    return DamagedStream("trame Zstandard plus courte que sa taille annoncée");
   }
   state_ = State::kMagic;
   needed_ = 4;
