@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "double_control.h"
 #include "extraction/lib_zip.h"
+#include "fresh_run_state.h"
 #include "platform/password_prompt.h"
+#include "test_support/unzip32_double/double_control.h"
 
 namespace nimbal {
 namespace {
