@@ -19,6 +19,7 @@
 #include "codecs/bzip2/bzip2_decoder.h"
 #include "codecs/lzma/lzma_decoder.h"
 #include "codecs/xz/xz_decoder.h"
+#include "support/little_endian.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     Bytes alone = LzmaCompress(data);
     unzip::codecs::LzmaStreamOptions options;
     options.properties = unzip::codecs::ParseLzmaProperties(alone[0]).value();
-    options.dictionary_size = alone[1] | alone[2] << 8 | alone[3] << 16 | uint32_t{alone[4]} << 24;
+    options.dictionary_size = unzip::LoadLittle32(alone.data() + 1);
     options.size = data.size();
     Bytes raw(alone.begin() + 13, alone.end());
     rows.push_back(

@@ -18,6 +18,7 @@
 
 #include "codec_bench_data.h"
 #include "codecs/ppmd/ppmd8_decoder.h"
+#include "support/little_endian.h"
 
 namespace {
 
@@ -35,9 +36,8 @@ Bytes ReadFile(const std::filesystem::path& path) {
 }
 
 uint32_t Le(const Bytes& bytes, size_t at, int size) {
-  uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<size_t>(i)];
-  return value;
+  return static_cast<uint32_t>(
+      unzip::LoadLittle(std::span(bytes).subspan(at, static_cast<size_t>(size))));
 }
 
 // The only entry of a ZIP that 7z wrote, through its local header.

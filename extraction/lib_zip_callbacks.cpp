@@ -1,10 +1,11 @@
 #include <algorithm>
 
+#include "environment/secret_wipe.h"
 #include "extraction/absorb.h"
 #include "extraction/callback_support.h"
 #include "extraction/extraction_run_state.h"
 #include "extraction/lib_zip.h"
-#include "extraction/secret_text.h"
+#include "extraction/library_buffer.h"
 #include "platform/ansi_text.h"
 #include "platform/password_prompt.h"
 
@@ -49,7 +50,7 @@ int32_t UZ_CALL UZDLLPrnt(char* text, int32_t length) noexcept {
   ExtractionRunState& state = RunState();
   Absorb([&] {
     state.MessageText +=
-        platform::FromLibraryPiece(BufferText(text, length, UNZIP_LONG_BUFFER_SIZE));
+        platform::FromLibraryPiece(LibraryBufferText(text, length, UNZIP_LONG_BUFFER_SIZE));
   });
   Absorb([&] { state.LastMessage = state.MessageText; });
   return 0;
@@ -63,7 +64,7 @@ int32_t UZ_CALL UZDLLPass(char* buffer, int32_t size, char* /*prompt*/,
   if (state.PasswordDeclined == 1) return kPasswordDeclined;
   // Built in place from the prompt's answer, so no copy of it is left over.
   std::wstring answer = AskForPassword();
-  const WipeAtExit wipe(answer);
+  const unzip::WipeAtExit wipe(answer);
   // An answer too long for the buffer is refused whole, never cut into a
   // different password.
   if (IsBlank(answer) || buffer == nullptr || !FitsBuffer(answer, size)) {

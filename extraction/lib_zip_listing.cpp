@@ -5,6 +5,7 @@
 #include "extraction/callback_support.h"
 #include "extraction/extraction_run_state.h"
 #include "extraction/lib_zip.h"
+#include "extraction/library_buffer.h"
 #include "platform/ansi_text.h"
 
 namespace nimbal {
@@ -48,8 +49,9 @@ void UZ_CALL UZReceiveDLLMessage(uint32_t uncompressed_size, uint32_t /*compress
   std::wstring name;
   Absorb([&] { line.assign(kLineWidth, L' '); });
   if (state.ListingLineCount == 0) Absorb([&] { state.ListingText = HeaderLine() + L"\r\n"; });
-  Absorb(
-      [&] { name = platform::FromLibraryPiece(BufferText(entry_name, kNameBytes, kNameBytes)); });
+  Absorb([&] {
+    name = platform::FromLibraryPiece(LibraryBufferText(entry_name, kNameBytes, kNameBytes));
+  });
   Absorb([&] { line = RemplaceChaine(line, name, 1, 50); });
   Absorb([&] {
     const auto size = static_cast<int32_t>(uncompressed_size);

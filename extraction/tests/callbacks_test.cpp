@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "double_control.h"
 #include "extraction/lib_zip.h"
-#include "extraction/secret_text.h"
+#include "fresh_run_state.h"
 #include "platform/password_prompt.h"
+#include "test_support/unzip32_double/double_control.h"
 
 namespace nimbal {
 namespace {
@@ -163,16 +163,6 @@ TEST_F(PasswordTest, CharacterOfSeveralBytesIsLeftOutAndEndsThePassword) {
   for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(buffer_[i], expected[i]) << i;
 }
 #endif
-
-TEST(SecretText, WipeClearsEveryCharacterOfTheStorage) {
-  std::wstring text = L"a password long enough to live outside the string object";
-  const wchar_t* storage = text.data();
-  const size_t capacity = text.capacity();
-  Wipe(text);
-  EXPECT_TRUE(text.empty());
-  EXPECT_EQ(text.data(), storage);  // same storage, now cleared
-  for (size_t i = 0; i < capacity; ++i) ASSERT_EQ(storage[i], L'\0') << i;
-}
 
 }  // namespace
 }  // namespace nimbal

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "double_control.h"
+#include "fresh_run_state.h"
 #include "platform/failure.h"
+#include "test_support/unzip32_double/double_control.h"
 
 namespace nimbal {
 namespace {

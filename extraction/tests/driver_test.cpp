@@ -3,11 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "double_control.h"
 #include "extraction/cls_unzip.h"
 #include "extraction/lib_zip.h"
+#include "fresh_run_state.h"
 #include "platform/ansi_text.h"
 #include "platform/password_prompt.h"
+#include "test_support/unzip32_double/double_control.h"
 
 namespace nimbal {
 namespace {

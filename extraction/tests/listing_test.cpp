@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "double_control.h"
 #include "extraction/lib_zip.h"
+#include "fresh_run_state.h"
 
 namespace nimbal {
 namespace {

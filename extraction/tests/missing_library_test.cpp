@@ -2,10 +2,11 @@
 // (EXPECT_MISSING_ENTRY), and with no library beside it at all.
 #include <gtest/gtest.h>
 
-#include "double_control.h"
 #include "extraction/cls_unzip.h"
 #include "extraction/lib_zip.h"
+#include "fresh_run_state.h"
 #include "platform/failure.h"
+#include "test_support/unzip32_double/double_control.h"
 
 namespace nimbal {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "console.h"
+#include "environment/secret_wipe.h"
 #include "platform/ansi_text.h"
 #include "platform/posix/terminal.h"
-#include "wipe.h"
 
 namespace nimbal_unzip {
 namespace {
@@ -68,6 +68,7 @@ class PosixConsole final : public Console {
 
   std::optional<std::wstring> ReadLine(std::wstring_view prompt, bool masked) override {
     std::string line;
+    line.reserve(256);  // an ordinary line is never moved, leaving a copy behind
     bool got;
     if (masked) {
       platform::EchoOff echo_off;  // before the prompt, so no typed character shows
@@ -80,7 +81,7 @@ class PosixConsole final : public Console {
     }
     if (!got) return std::nullopt;
     std::wstring answer = platform::FromLibraryText(line);
-    Wipe(line);
+    unzip::WipeSecret(line);
     return answer;
   }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console.h"
-#include "wipe.h"
+#include "environment/secret_wipe.h"
 
 namespace nimbal_unzip {
 namespace {
@@ -107,11 +107,11 @@ class WindowsConsole final : public Console {
     SetConsoleMode(input, saved);
     if (masked) Put(STD_ERROR_HANDLE, L"\r\n");
     if (!got) {
-      Wipe(line);
+      unzip::WipeSecret(line);
       return std::nullopt;
     }
     std::wstring answer = line.substr(0, line.find_first_of(L"\r\n"));
-    Wipe(line);
+    unzip::WipeSecret(line);
     return answer;
   }
 
@@ -128,7 +128,7 @@ class WindowsConsole final : public Console {
       DWORD read = 0;
       if (!ReadConsoleW(input, buffer, 256, &read, nullptr) || read == 0) return false;
       line.append(buffer, read);
-      Wipe(buffer, read);
+      unzip::WipeSecret(buffer, sizeof buffer);
       if (line.find(L'\n') != std::wstring::npos) return true;
     }
   }

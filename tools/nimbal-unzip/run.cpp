@@ -1,32 +1,17 @@
 #include "run.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "environment/secret_wipe.h"
 #include "exit_status.h"
+#include "extract_call_records.h"
 #include "front_end_link.h"
-#include "library_records.h"
+#include "password_file.h"
 #include "session.h"
-#include "wipe.h"
 
 namespace nimbal_unzip {
 namespace {
-
-// The first line of the file, taken as bytes in the library's encoding (a
-// UTF-8 byte order mark is dropped).
-std::optional<std::string> ReadPasswordFile(const std::wstring& path) {
-  std::ifstream file(std::filesystem::path(path), std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
-  std::string line = content.substr(0, content.find_first_of("\r\n"));
-  Wipe(content);
-  if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
-  return line;
-}
 
 void ShowVersion(Console& console, const UnzipVersionRecord& version) {
   const UnzipVersionField& v = version.library_version;
@@ -44,7 +29,7 @@ std::optional<uint64_t> CountSelected(const ToolOptions& options, Session& sessi
   listing.test = false;
   listing.comment = false;
   listing.verbosity = Verbosity::kQuiet;
-  LibraryRecords records(listing);
+  ExtractCallRecords records(listing);
   UnzipCallbackRecord callbacks = session.TotalsCallbacks();
   const int32_t result =
       extract(records.IncludeCount(), records.IncludeList(), records.ExcludeCount(),
@@ -84,8 +69,8 @@ int Run(const ToolOptions& options, Console& console, nimbal::UnzipLibrary& libr
   settings.show_progress = !options.list && console.OutputIsTerminal();
   settings.names_only = options.names_only;
   if (options.password_file) {
-    settings.file_password = ReadPasswordFile(*options.password_file);
-    if (!settings.file_password) {
+    settings.file_password.emplace();
+    if (!ReadPasswordFile(*options.password_file, *settings.file_password)) {
       console.WriteError(L"nimbal-unzip : fichier de mot de passe illisible : " +
                          *options.password_file + L"\n");
       return kExitPasswordFileUnreadable;
@@ -94,6 +79,7 @@ int Run(const ToolOptions& options, Console& console, nimbal::UnzipLibrary& libr
   // From here the session owns the password and wipes it on every way out.
   const bool show_progress = settings.show_progress;
   Session session(console, std::move(settings));
+  if (settings.file_password) unzip::WipeSecret(*settings.file_password);  // what the move left
 
   // As the installer does: the version first, its answer unused but shown.
   UnzipVersionRecord version{};
@@ -113,7 +99,7 @@ int Run(const ToolOptions& options, Console& console, nimbal::UnzipLibrary& libr
       return kExitNothingMatched;
     }
   }
-  LibraryRecords records(options);
+  ExtractCallRecords records(options);
   UnzipCallbackRecord callbacks = session.Callbacks();
   if (show_progress) link.StartTicking();
   int32_t result = UNZIP_ERROR_ABORTED;

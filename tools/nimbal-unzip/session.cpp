@@ -2,24 +2,22 @@
 
 #include <cstring>
 
+#include "environment/secret_wipe.h"
+#include "extraction/library_buffer.h"
 #include "platform/ansi_text.h"
-#include "wipe.h"
 
 namespace nimbal_unzip {
 namespace {
 
 Session* bound = nullptr;
 
-// A text of the library, read up to its zero byte but never past `limit`.
-std::string Bounded(const char* text, std::size_t limit) {
-  if (text == nullptr) return {};
-  std::size_t length = 0;
-  while (length < limit && text[length] != '\0') ++length;
-  return std::string(text, length);
+// A name the library hands over in a buffer of `size` bytes.
+std::string_view Bounded(const char* text, int32_t size) {
+  return nimbal::LibraryBufferText(text, size, size);
 }
 
-std::wstring Decoded(const char* text, std::size_t limit) {
-  return platform::FromLibraryText(Bounded(text, limit));
+std::wstring Decoded(const char* text, int32_t size) {
+  return platform::FromLibraryText(Bounded(text, size));
 }
 
 // No exception may reach the library: a callback that fails answers as if
@@ -78,11 +76,12 @@ bool Blank(const std::wstring& text) { return text.find_first_not_of(L' ') == st
 
 Session::Session(Console& console, SessionSettings settings)
     : console_(console), settings_(std::move(settings)) {
+  if (settings.file_password) unzip::WipeSecret(*settings.file_password);  // what the move left
   bound = this;
 }
 
 Session::~Session() {
-  if (settings_.file_password) Wipe(*settings_.file_password);
+  if (settings_.file_password) unzip::WipeSecret(*settings_.file_password);
   if (bound == this) bound = nullptr;
 }
 
@@ -120,9 +119,8 @@ void Session::Tick(uint64_t processed_bytes) {
 }
 
 void Session::OnPrint(const char* text, int32_t length) {
-  if (text == nullptr || length <= 0) return;
-  const std::size_t limit = std::min<std::size_t>(length, UNZIP_LONG_BUFFER_SIZE);
-  const std::wstring piece = platform::FromLibraryPiece(Bounded(text, limit));
+  const std::wstring piece =
+      platform::FromLibraryPiece(nimbal::LibraryBufferText(text, length, UNZIP_LONG_BUFFER_SIZE));
   if (piece.empty()) return;
   std::lock_guard<std::mutex> lock(terminal_);
   if (progress_shown_) console_.ShowProgress(L"");
@@ -132,9 +130,8 @@ void Session::OnPrint(const char* text, int32_t length) {
 }
 
 void Session::OnFailure(const char* text, int32_t length) {
-  if (text == nullptr || length <= 0) return;
-  const std::size_t limit = std::min<std::size_t>(length, UNZIP_LONG_BUFFER_SIZE);
-  const std::wstring line = platform::FromLibraryText(Bounded(text, limit));
+  const std::wstring line =
+      platform::FromLibraryText(nimbal::LibraryBufferText(text, length, UNZIP_LONG_BUFFER_SIZE));
   if (line.empty()) return;
   std::lock_guard<std::mutex> lock(terminal_);
   if (progress_shown_) console_.ShowProgress(L"");
@@ -167,7 +164,7 @@ std::optional<std::wstring> Session::AskPassword(const char* entry_name) {
   std::lock_guard<std::mutex> lock(terminal_);
   if (progress_shown_) console_.ShowProgress(L"");
   // Asked again for the same entry: the one typed was wrong.
-  const std::string entry = Bounded(entry_name, UNZIP_SHORT_BUFFER_SIZE);
+  const std::string entry(Bounded(entry_name, UNZIP_SHORT_BUFFER_SIZE));
   if (!last_prompted_entry_.empty() && entry == last_prompted_entry_)
     console_.WriteError(L"Mot de passe incorrect.\n");
   last_prompted_entry_ = entry.empty() ? std::string(1, '\0') : entry;
@@ -175,7 +172,7 @@ std::optional<std::wstring> Session::AskPassword(const char* entry_name) {
       L"Mot de passe pour « " + Decoded(entry_name, UNZIP_SHORT_BUFFER_SIZE) + L" » : ", true);
   if (!typed) return std::nullopt;
   if (Blank(*typed)) {
-    Wipe(*typed);
+    unzip::WipeSecret(*typed);
     return std::nullopt;
   }
   return typed;
@@ -187,13 +184,13 @@ int32_t Session::OnPassword(char* buffer, int32_t size, const char* entry_name) 
   if (settings_.file_password) {
     // Asked again for the same entry: the file's password is wrong, and
     // giving it once more would not help.
-    const std::string entry = Bounded(entry_name, UNZIP_SHORT_BUFFER_SIZE);
+    const std::string entry(Bounded(entry_name, UNZIP_SHORT_BUFFER_SIZE));
     if (!last_password_entry_.empty() && entry == last_password_entry_) return 1;
     last_password_entry_ = entry.empty() ? std::string(1, '\0') : entry;
     password = *settings_.file_password;
   } else if (std::optional<std::wstring> typed = AskPassword(entry_name)) {
     password = platform::ToLibraryText(*typed);
-    Wipe(*typed);
+    unzip::WipeSecret(*typed);
   }
   const bool fits = !password.empty() && password.size() < static_cast<std::size_t>(size);
   if (fits) {
@@ -203,7 +200,7 @@ int32_t Session::OnPassword(char* buffer, int32_t size, const char* entry_name) 
     std::lock_guard<std::mutex> lock(terminal_);
     console_.WriteError(L"Mot de passe trop long.\n");
   }
-  Wipe(password);
+  unzip::WipeSecret(password);
   return fits ? 0 : 1;
 }
 

@@ -153,7 +153,7 @@ std::wstring HelpText() {
          L"  --ignore-case          motifs sans distinction de casse\n"
          L"  --comment              affiche le commentaire de l'archive\n"
          L"  --quiet                n'affiche que les erreurs\n"
-         L"  --verbose              une ligne par entrée\n"
+         L"  --verbose              une ligne par entrée, la raison d'un décodage échoué\n"
          L"  --help                 affiche cette aide\n"
          L"  --version              affiche la version\n"
          L"\n"

@@ -11,10 +11,8 @@
 
 #include "extraction/extraction_run_state.h"
 #include "platform/ansi_text.h"
-#include "platform/executable_folder.h"
-#include "platform/shared_library.h"
 #include "scripted_platform.h"
-#include "unzip32_double.h"
+#include "test_support/unzip32_double/double_control.h"
 
 namespace nimbal {
 namespace {
@@ -36,27 +34,40 @@ constexpr wchar_t kTarget[] = L"/opt/nimbal/";
 constexpr wchar_t kMainApplication[] = L"/opt/nimbal/Tarvo_Nimbal.exe";
 
 // The stand-in library beside the test binary: the same module the
-// extraction chain loads, so its script and records are shared.
+// extraction chain loads, so its script and records are shared. Each
+// extraction prints `message` (when not empty), then reports `services`
+// files, then returns `result`.
 class LibraryDouble {
  public:
-  LibraryDouble()
-      : library_(
-            platform::SharedLibrary::Load(platform::ExecutableFolder() + platform::kPathSeparator +
-                                          platform::FromLibraryText(UNZIP32_LIBRARY_FILE_NAME))) {}
+  struct Record {
+    int32_t version_calls;
+    int32_t extract_calls;
+    int32_t honor_directories;  // as the option record held it
+    std::string zip_file_name;
+    std::string extract_dir;
+  };
 
   void Script(int32_t result, int32_t services, const std::string& message = "") {
-    reinterpret_cast<UnzipDoubleScriptEntry>(library_.Symbol("UnzipDouble_Script"))(
-        result, services, message.c_str());
+    message_ = message;
+    steps_.clear();
+    if (!message_.empty()) {
+      steps_.push_back(
+          nimbal::testing::PrintStep(message_.c_str(), static_cast<int32_t>(message_.size())));
+    }
+    steps_.insert(steps_.end(), services, nimbal::testing::Step(DOUBLE_SERVICE));
+    control_.Script(result, &steps_);
   }
 
-  UnzipDoubleSeen Seen() const {
-    UnzipDoubleSeen seen{};
-    reinterpret_cast<UnzipDoubleSeenEntry>(library_.Symbol("UnzipDouble_Seen"))(&seen);
-    return seen;
+  Record Seen() const {
+    const DoubleRecording& r = control_.Recording();
+    return {r.version_calls, r.extract_calls, r.option_slots[DOUBLE_SLOT_HONOR_DIRECTORIES], r.zip,
+            r.dir};
   }
 
  private:
-  platform::SharedLibrary library_;
+  nimbal::testing::DoubleControl control_;
+  std::string message_;
+  std::vector<DoubleStep> steps_;
 };
 
 class UpdateRun : public ::testing::Test {
@@ -88,7 +99,7 @@ TEST_F(UpdateRun, SuccessExtractsIntoTheInstallerFolderAndStartsTheMainApplicati
   EXPECT_THAT(platform.boxes, ElementsAre(ClosingBox(), SuccessBox(L"3")));
   EXPECT_THAT(platform.starts, ElementsAre(kMainApplication));
 
-  const UnzipDoubleSeen seen = library.Seen();
+  const LibraryDouble::Record seen = library.Seen();
   EXPECT_EQ(seen.version_calls, 1);
   EXPECT_EQ(seen.extract_calls, 1);
   EXPECT_EQ(seen.honor_directories, 1);

@@ -10,6 +10,7 @@
 #include "crypto/primitives_internal.h"
 #include "crypto/sha1_compress.h"
 #include "crypto/sha1_stream.h"
+#include "environment/secret_wipe.h"
 
 namespace unzip::crypto {
 namespace {
@@ -34,14 +35,14 @@ struct Pbkdf2State {
   Pbkdf2State() = default;
   Pbkdf2State(const Pbkdf2State&) = delete;
   Pbkdf2State& operator=(const Pbkdf2State&) = delete;
-  ~Pbkdf2State() { SecureZero(this, sizeof(*this)); }
+  ~Pbkdf2State() { WipeSecret(this, sizeof(*this)); }
 };
 
 // The block functions leave words of their rounds on the stack, below the
 // frames that are gone once we return: overwrite that area.
 [[gnu::noinline]] void WipeStackBelow() {
   uint8_t area[4096];
-  SecureZero(area, sizeof(area));
+  WipeSecret(area, sizeof(area));
 }
 
 void DigestToBytes(const Sha1State& digest, uint8_t* out, std::size_t size) {

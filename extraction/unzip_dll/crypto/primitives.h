@@ -14,9 +14,6 @@
 
 namespace unzip::crypto {
 
-// Overwrites memory in a way the compiler may not drop as a dead store.
-void SecureZero(void* data, std::size_t size);
-
 // AES in the encrypt direction only: CTR mode never needs the inverse.
 class AesEncryptor {
  public:

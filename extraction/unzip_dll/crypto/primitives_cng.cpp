@@ -9,8 +9,6 @@
 
 namespace unzip::crypto {
 
-void SecureZero(void* data, std::size_t size) { SecureZeroMemory(data, size); }
-
 namespace {
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }

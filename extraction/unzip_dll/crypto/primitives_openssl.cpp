@@ -1,4 +1,3 @@
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
@@ -6,8 +5,6 @@
 #include "crypto/primitives_internal.h"
 
 namespace unzip::crypto {
-
-void SecureZero(void* data, std::size_t size) { OPENSSL_cleanse(data, size); }
 
 namespace {
 

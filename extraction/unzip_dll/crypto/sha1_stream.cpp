@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "crypto/primitives.h"
+#include "environment/secret_wipe.h"
 
 namespace unzip::crypto {
 
@@ -19,9 +20,9 @@ Sha1Stream::Sha1Stream(Sha1CompressFunction compress, const Sha1State& state, ui
     : compress_(compress), state_(state), total_bytes_(blocks_done * kBlockBytes) {}
 
 Sha1Stream::~Sha1Stream() {
-  SecureZero(state_.data(), sizeof(state_));
-  SecureZero(words_.data(), sizeof(words_));
-  SecureZero(buffer_, sizeof(buffer_));
+  WipeSecret(state_.data(), sizeof(state_));
+  WipeSecret(words_.data(), sizeof(words_));
+  WipeSecret(buffer_, sizeof(buffer_));
 }
 
 void Sha1Stream::CompressBuffer() {

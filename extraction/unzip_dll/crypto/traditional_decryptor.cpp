@@ -1,25 +1,13 @@
-#include <array>
-
 #include "crypto/zip_crypto.h"
+#include "environment/secret_wipe.h"
+#include "support/crc_table.h"
 
 namespace unzip::crypto {
 namespace {
 
 // The cipher's key schedule runs on the CRC-32 of the ZIP format itself.
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
 constexpr uint32_t CrcStep(uint32_t crc, uint8_t byte) {
-  return (crc >> 8) ^ kCrcTable[(crc ^ byte) & 0xFF];
+  return (crc >> 8) ^ kZipCrcTable[(crc ^ byte) & 0xFF];
 }
 
 }  // namespace
@@ -29,7 +17,7 @@ TraditionalDecryptor::TraditionalDecryptor(std::string_view password)
   for (char c : password) UpdateKeys(static_cast<uint8_t>(c));
 }
 
-TraditionalDecryptor::~TraditionalDecryptor() { SecureZero(keys_.data(), sizeof(keys_)); }
+TraditionalDecryptor::~TraditionalDecryptor() { WipeSecret(keys_.data(), sizeof(keys_)); }
 
 void TraditionalDecryptor::UpdateKeys(uint8_t plain) {
   keys_[0] = CrcStep(keys_[0], plain);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "crypto/zip_crypto.h"
+#include "environment/secret_wipe.h"
 
 namespace unzip::crypto {
 namespace {
@@ -17,7 +18,7 @@ class SecretBytes {
   explicit SecretBytes(std::size_t size) : bytes_(size) {}
   SecretBytes(const SecretBytes&) = delete;
   SecretBytes& operator=(const SecretBytes&) = delete;
-  ~SecretBytes() { SecureZero(bytes_.data(), bytes_.size()); }
+  ~SecretBytes() { WipeSecret(bytes_.data(), bytes_.size()); }
   std::span<uint8_t> span() { return bytes_; }
 
  private:
@@ -47,7 +48,7 @@ WinZipAesDecryptor::WinZipAesDecryptor(AesEncryptor aes, HmacSha1 hmac)
     : aes_(std::move(aes)), hmac_(std::move(hmac)) {}
 WinZipAesDecryptor::WinZipAesDecryptor(WinZipAesDecryptor&&) noexcept = default;
 WinZipAesDecryptor& WinZipAesDecryptor::operator=(WinZipAesDecryptor&&) noexcept = default;
-WinZipAesDecryptor::~WinZipAesDecryptor() { SecureZero(keystream_.data(), keystream_.size()); }
+WinZipAesDecryptor::~WinZipAesDecryptor() { WipeSecret(keystream_.data(), keystream_.size()); }
 
 Result<WinZipAesDecryptor> WinZipAesDecryptor::Create(
     std::string_view password, uint8_t strength, std::span<const uint8_t> salt,

@@ -3,46 +3,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/utf8.h"
+
 namespace unzip {
 namespace {
 
-// Code points of a UTF-8 text; a byte that starts no valid sequence stands
-// for itself, so any input can be matched.
+// A byte that starts no well-formed sequence stands for itself, apart from
+// every character, so any input can be matched and folded, and an overlong
+// form is never taken for '/' or a wildcard.
 std::u32string Decode(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
-    char32_t code = extra == 0 ? lead : lead & (0x3f >> extra);
-    bool valid = i + extra < text.size() || extra == 0;
-    for (int k = 1; valid && k <= extra; ++k) {
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xc0) == 0x80;
-      code = (code << 6) | (next & 0x3f);
-    }
-    if (!valid) extra = 0, code = lead;
-    out.push_back(code);
-    i += extra + 1;
-  }
-  return out;
-}
-
-void Encode(char32_t code, std::string& out) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  }
+  return utf8::Decode(text, utf8::Malformed::kEscape);
 }
 
 char32_t Lower(char32_t c) {
@@ -119,7 +89,7 @@ bool Match(const std::u32string& p, const std::u32string& s) {
 std::string FoldCase(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (char32_t c : Decode(utf8)) Encode(Lower(c), out);
+  for (char32_t c : Decode(utf8)) utf8::Append(out, Lower(c), utf8::Malformed::kEscape);
   return out;
 }
 

@@ -80,7 +80,9 @@ void Reporter::PrintLine(std::string_view utf8) {
 }
 
 void Reporter::Failure(const Error& error) {
-  if (!front_end::ReportFailure(ToCallerText(error.message) + "\r\n")) PrintLine(error.message);
+  const std::string line =
+      verbose_ && !error.detail.empty() ? error.message + " (" + error.detail + ")" : error.message;
+  if (!front_end::ReportFailure(ToCallerText(line) + "\r\n")) PrintLine(line);
 }
 void Reporter::Summary(std::string_view line) {
   if (message_level_ >= 1) PrintLine(line);
@@ -133,7 +135,7 @@ bool Reporter::AskPassword(std::string_view entry_name, Secret& password) {
                                        Fill(name, ToCallerText(entry_name)));
   short_buffer_.back() = '\0';
   password = Secret(std::string_view(short_buffer_.data()));
-  WipeBytes(short_buffer_.data(), short_buffer_.size());
+  WipeSecret(short_buffer_.data(), short_buffer_.size());
   return answer == 0 && !password.empty();
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 // A password held in memory only, wiped when it goes away.
-#include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace unzip {
+#include "environment/secret_wipe.h"
 
-inline void WipeBytes(void* data, std::size_t size) {
-  volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
-}
+namespace unzip {
 
 class Secret {
  public:
@@ -27,10 +23,7 @@ class Secret {
 
   std::string_view view() const { return text_; }
   bool empty() const { return text_.empty(); }
-  void Wipe() {
-    WipeBytes(text_.data(), text_.capacity());
-    text_.clear();
-  }
+  void Wipe() { WipeSecret(text_); }
 
  private:
   std::string text_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "support/utf8.h"
 #include "zip/entry_names.h"
 #include "zip/zip_archive.h"
 
@@ -18,7 +19,7 @@ using unzip::fuzz::Check;
 constexpr uint64_t kReadBudget = 4u << 20;
 
 void CheckEntry(const unzip::ZipEntry& entry, uint64_t file_size) {
-  Check(unzip::IsValidUtf8(entry.name), "entry name is not UTF-8");
+  Check(unzip::utf8::IsWellFormed(entry.name), "entry name is not UTF-8");
   Check(entry.data_offset <= file_size, "entry data start past the end of the file");
   Check(entry.compressed_size <= file_size - entry.data_offset,
         "entry data run past the end of the file");

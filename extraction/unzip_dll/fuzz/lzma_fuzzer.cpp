@@ -8,18 +8,13 @@
 #include "fuzz/codec_differential.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/liblzma_run.h"
+#include "support/little_endian.h"
 
 namespace {
 
 constexpr size_t kHeaderSize = 13;
 // Fuzzed dictionaries are capped for speed, the same for both decoders.
 constexpr uint32_t kMaxDictionary = 1u << 24;
-
-uint64_t Little(std::span<const uint8_t> bytes) {
-  uint64_t value = 0;
-  for (size_t i = bytes.size(); i > 0; --i) value = value << 8 | bytes[i - 1];
-  return value;
-}
 
 // Null when liblzma refuses; `skip` when it cannot take the properties.
 std::optional<std::vector<uint8_t>> Reference(std::span<const uint8_t> stream,
@@ -51,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unzip::codecs::LzmaStreamOptions options;
   options.properties = *properties;
   options.dictionary_size =
-      std::min(static_cast<uint32_t>(Little(header.subspan(1, 4))), kMaxDictionary);
-  uint64_t declared = Little(header.subspan(5, 8));
+      std::min(static_cast<uint32_t>(unzip::LoadLittle(header.subspan(1, 4))), kMaxDictionary);
+  uint64_t declared = unzip::LoadLittle(header.subspan(5, 8));
   if (declared != UINT64_MAX) options.size = declared;
   options.marker_required = !options.size;
   auto stream = in.Rest();

@@ -11,6 +11,7 @@
 #include "engine/name_pattern.h"
 #include "engine/target_plan.h"
 #include "fuzz/fuzz_support.h"
+#include "support/utf8.h"
 #include "zip/entry_names.h"
 
 namespace {
@@ -62,16 +63,16 @@ void CheckPattern(std::string_view pattern, std::string_view name, bool case_sen
   // Callers hand over valid UTF-8 only; a stray byte may match its code
   // point written out.
   bool plain = pattern.find_first_of("*?[") == std::string_view::npos;
-  if (!plain || !unzip::IsValidUtf8(pattern) || !unzip::IsValidUtf8(name)) return;
+  if (!plain || !unzip::utf8::IsWellFormed(pattern) || !unzip::utf8::IsWellFormed(name)) return;
   bool same = case_sensitive ? pattern == name : unzip::FoldCase(pattern) == unzip::FoldCase(name);
   Check(matched == same, "a pattern without wildcards is not a plain comparison");
 }
 
 void CheckEncodings(std::string_view raw) {
-  Check(unzip::IsValidUtf8(unzip::Cp437ToUtf8(raw)), "code page 437 gave invalid UTF-8");
+  Check(unzip::utf8::IsWellFormed(unzip::Cp437ToUtf8(raw)), "code page 437 gave invalid UTF-8");
   std::string text = unzip::TextToUtf8(raw);
-  Check(unzip::IsValidUtf8(text), "a name decoded to invalid UTF-8");
-  if (unzip::IsValidUtf8(raw)) Check(text == raw, "valid UTF-8 was changed");
+  Check(unzip::utf8::IsWellFormed(text), "a name decoded to invalid UTF-8");
+  if (unzip::utf8::IsWellFormed(raw)) Check(text == raw, "valid UTF-8 was changed");
 }
 
 // No two targets on one path, and none under a file or a link.

@@ -56,6 +56,9 @@ constexpr int32_t ResultCode(ErrorKind kind) {
 struct Error {
   ErrorKind kind;
   std::string message;  // UTF-8, French, without line end
+  // The cause in depth (a decoder's reason, say), French too, shown in a
+  // verbose run after the message; often empty.
+  std::string detail = {};
 };
 
 // A value or an Error; [[nodiscard]] so that no failure is dropped.

@@ -118,6 +118,23 @@ class Messages(support.ScenarioCase):
                 self.assertNotRegex(out + err, r"\(\d+\) :", "a bare error number")
                 self.assertFalse(os.path.exists(self.path("dest", "a.txt")) and code != 0)
 
+    def test_a_verbose_run_adds_the_decoders_reason(self):
+        archive = support.make_zip(self.path("lzma.zip"), [("a.txt", b"hello\n" * 100)],
+                                   zipfile.ZIP_LZMA)
+        with open(archive, "r+b") as f:
+            head = f.read(30)
+            data = 30 + int.from_bytes(head[26:28], "little") + int.from_bytes(head[28:30], "little")
+            f.seek(data + 4)  # after the version and the properties' size
+            f.write(b"\xff")  # no valid lc, lp and pb
+        args = [self.tool.host_path(archive), "-d", self.tool.host_path(self.path("dest"))]
+        for extra, line in (([], "Données compressées invalides : a.txt"),
+                            (["--verbose"],
+                             "Données compressées invalides : a.txt (propriétés LZMA invalides)")):
+            with self.subTest(extra):
+                code, out, err = self.run_split(args + extra)
+                self.assertEqual(code, support.FORMAT, out + err)
+                self.assertEqual(err.strip().splitlines(), [line])
+
     def test_access_denied_names_the_destination_folder(self):
         if self.tool.windows:
             self.skipTest("folder permissions are a POSIX matter here")

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "support/little_endian.h"
+
 namespace unzip {
 
 class ByteReader {
@@ -39,12 +41,7 @@ class ByteReader {
   void Skip(size_t n) { (void)Take(n); }
 
  private:
-  uint64_t Little(size_t n) {
-    auto bytes = Take(n);
-    uint64_t value = 0;
-    for (size_t i = bytes.size(); i-- > 0;) value = (value << 8) | bytes[i];
-    return value;
-  }
+  uint64_t Little(size_t n) { return LoadLittle(Take(n)); }
 
   std::span<const uint8_t> bytes_;
   bool ok_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/utf8.h"
 #include "zip/byte_reader.h"
 #include "zip/entry_names.h"
 #include "zip/extra_fields.h"
@@ -113,7 +114,7 @@ Result<ZipEntry> DecodeEntry(ZipEntry entry, std::span<const uint8_t> extra, uin
   // The Unicode path field wins even over flagged names: writers add it
   // precisely when the plain name field cannot say it all.
   if (extras->unicode_name && !extras->unicode_name->empty() &&
-      IsValidUtf8(*extras->unicode_name)) {
+      utf8::IsWellFormed(*extras->unicode_name)) {
     entry.name = std::move(*extras->unicode_name);
   }
   if (Status encryption = ClassifyEncryption(entry, *extras); !encryption) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "support/utf8.h"
+
 namespace unzip {
 namespace {
 
@@ -19,36 +21,7 @@ constexpr const char8_t* kCp437High[128] = {
     u8"⌡", u8"÷", u8"≈", u8"°", u8"∙", u8"·", u8"√", u8"ⁿ", u8"²", u8"■", u8" ",
 };
 
-size_t SequenceLength(uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 0;
-}
-
 }  // namespace
-
-bool IsValidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    auto lead = static_cast<uint8_t>(text[i]);
-    size_t length = SequenceLength(lead);
-    if (length == 0 || i + length > text.size()) return false;
-    uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
-    for (size_t k = 1; k < length; ++k) {
-      auto next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3f);
-    }
-    // No overlong forms, no surrogates, nothing past U+10FFFF.
-    constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
@@ -65,7 +38,7 @@ std::string Cp437ToUtf8(std::string_view text) {
 }
 
 std::string TextToUtf8(std::string_view text) {
-  return IsValidUtf8(text) ? std::string(text) : Cp437ToUtf8(text);
+  return utf8::IsWellFormed(text) ? std::string(text) : Cp437ToUtf8(text);
 }
 
 }  // namespace unzip

@@ -5,6 +5,7 @@
 
 #include "codecs/deflate/inflater.h"
 #include "codecs/shared/raw_buffer.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs {
 namespace {
@@ -24,9 +25,7 @@ class InflateDecoder final : public StreamDecoder {
     if (served_ < filled_ || ended_) return DecodeStep{0, Serve(out), AllServed()};
     if (filled_ == buffer_.size()) Slide();
     auto progress = inflater_.Run(in, buffer_.span(), filled_);
-    if (progress.status == InflateStatus::kDamaged) {
-      return Error{ErrorKind::kFormat, "flux deflate invalide"};
-    }
+    if (progress.status == InflateStatus::kDamaged) return DamagedStream("flux deflate invalide");
     filled_ += progress.produced;
     ended_ = progress.status == InflateStatus::kEnded;
     return DecodeStep{progress.consumed, Serve(out), AllServed()};

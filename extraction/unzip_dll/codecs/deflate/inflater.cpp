@@ -7,7 +7,8 @@
 namespace unzip::codecs::inflate {
 
 // Input bits, least significant first. Outside the fast loop the bits
-// above `count` are zero.
+// above `count` are zero. Not the shared LsbBitReader: the fast loop and
+// stored blocks work on this cursor's word and input pointers directly.
 struct BitCursor {
   const uint8_t* next;
   const uint8_t* end;

@@ -5,6 +5,7 @@
 #include "codecs/legacy/legacy_decoder.h"
 #include "codecs/legacy/shannon_fano.h"
 #include "codecs/shared/lz_history.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs {
 namespace {
@@ -53,10 +54,10 @@ class ImplodeDecoder final : public LegacyDecoder {
     }
     size_t symbols = tree_ == kLiterals ? 256 : 64;
     size_t run = (byte >> 4) + 1u;
-    if (lengths_filled_ + run > symbols) return LegacyDamage("arbre de Shannon-Fano trop long");
+    if (lengths_filled_ + run > symbols) return DamagedStream("arbre de Shannon-Fano trop long");
     for (size_t i = 0; i < run; ++i) lengths_[lengths_filled_++] = (byte & 0x0f) + 1;
     if (--tree_bytes_left_ > 0) return Status::Ok();
-    if (lengths_filled_ != symbols) return LegacyDamage("arbre de Shannon-Fano trop court");
+    if (lengths_filled_ != symbols) return DamagedStream("arbre de Shannon-Fano trop court");
     Status built = codes_[tree_].Build(std::span(lengths_).first(symbols));
     tree_bytes_left_ = -1;
     lengths_filled_ = 0;

@@ -24,6 +24,4 @@ Result<DecodeStep> LegacyDecoder::Decode(std::span<const uint8_t> in, std::span<
   }
 }
 
-Error LegacyDamage(const char* what) { return Error{ErrorKind::kFormat, what}; }
-
 }  // namespace unzip::codecs

@@ -34,7 +34,4 @@ class LegacyDecoder : public StreamDecoder {
   bool truncated_ = false;
 };
 
-// The error for damaged data of these methods.
-Error LegacyDamage(const char* what);
-
 }  // namespace unzip::codecs

@@ -6,6 +6,7 @@
 
 #include "codecs/legacy/legacy_decoder.h"
 #include "codecs/shared/lz_history.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs {
 namespace {
@@ -45,7 +46,7 @@ class ReduceDecoder final : public LegacyDecoder {
     uint8_t set = static_cast<uint8_t>(255 - sets_read_);
     if (set_filled_ < 0) {
       int count = static_cast<int>(bits.Read(kCountBits));
-      if (count > kMaxFollowers) return LegacyDamage("ensemble de suivants trop grand");
+      if (count > kMaxFollowers) return DamagedStream("ensemble de suivants trop grand");
       counts_[set] = static_cast<uint8_t>(count);
       set_filled_ = 0;
     } else {
@@ -62,7 +63,7 @@ class ReduceDecoder final : public LegacyDecoder {
     int count = counts_[last_];
     if (count == 0 || bits.Read(1) != 0) return static_cast<uint8_t>(bits.Read(8));
     uint32_t index = bits.Read(IndexBits(count));
-    if (index >= static_cast<uint32_t>(count)) return LegacyDamage("suivant hors de l'ensemble");
+    if (index >= static_cast<uint32_t>(count)) return DamagedStream("suivant hors de l'ensemble");
     return followers_[last_][index];
   }
 

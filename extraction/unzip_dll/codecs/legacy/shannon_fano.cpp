@@ -1,6 +1,7 @@
 #include "codecs/legacy/shannon_fano.h"
 
 #include "codecs/legacy/legacy_decoder.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs {
 
@@ -10,9 +11,9 @@ Status ShannonFanoCode::Build(std::span<const uint8_t> lengths) {
   int left = 1;  // codes of the current length still unassigned
   for (int length = 1; length <= kMaxLength; ++length) {
     left = 2 * left - counts_[length];
-    if (left < 0) return LegacyDamage("arbre de Shannon-Fano sursouscrit");
+    if (left < 0) return DamagedStream("arbre de Shannon-Fano sursouscrit");
   }
-  if (left != 0) return LegacyDamage("arbre de Shannon-Fano incomplet");
+  if (left != 0) return DamagedStream("arbre de Shannon-Fano incomplet");
   std::array<uint16_t, kMaxLength + 2> next{};
   for (int length = 1; length <= kMaxLength; ++length) {
     next[length + 1] = next[length] + counts_[length];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codecs/legacy/legacy_decoder.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs {
 namespace {
@@ -38,7 +39,7 @@ class ShrinkDecoder final : public LegacyDecoder {
     uint32_t code = bits.Read(width_);
     if (code == kControl) return Control(bits.Read(width_));
     if (previous_ == kNone) {
-      if (code > 0xff) return LegacyDamage("premier code LZW hors des octets");
+      if (code > 0xff) return DamagedStream("premier code LZW hors des octets");
       string_[kCodes - 1] = static_cast<uint8_t>(code);
       Output(kCodes - 1);
     } else {
@@ -57,7 +58,7 @@ class ShrinkDecoder final : public LegacyDecoder {
     } else if (what == kPartialClear) {
       PartialClear();
     } else {
-      return LegacyDamage("code de contrôle LZW invalide");
+      return DamagedStream("code de contrôle LZW invalide");
     }
     return Status::Ok();
   }
@@ -68,13 +69,13 @@ class ShrinkDecoder final : public LegacyDecoder {
   Result<size_t> Expand(uint16_t code) {
     size_t start = kCodes;
     if (!used_[code]) {
-      if (code != next_free_) return LegacyDamage("code LZW non défini");
+      if (code != next_free_) return DamagedStream("code LZW non défini");
       string_[--start] = first_;
       code = previous_;
     }
     while (code >= kFirstFree) {
       // A cycle, through codes reused after a clear, fills the buffer.
-      if (!used_[code] || start == 1) return LegacyDamage("code LZW non défini");
+      if (!used_[code] || start == 1) return DamagedStream("code LZW non défini");
       string_[--start] = suffix_[code];
       code = prefix_[code];
     }

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "codecs/lzma/lzma_core.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs {
 namespace {
 
 constexpr size_t kMaxChunkInput = 64 * 1024;
 constexpr unsigned kMaxLiteralBits = 4;  // LZMA2 allows lc + lp <= 4
-
-Error Damaged(const char* what) { return Error{ErrorKind::kFormat, what}; }
 
 class Lzma2Chunks final : public Lzma2Decoder {
  public:
@@ -86,8 +85,9 @@ class Lzma2Chunks final : public Lzma2Decoder {
       return true;
     }
     bool dictionary_reset = control == 0x01 || control >= 0xe0;
-    if (control >= 0x03 && control < 0x80) return Damaged("commande LZMA2 invalide");
-    if (need_dictionary_reset_ && !dictionary_reset) return Damaged("LZMA2 sans dictionnaire");
+    if (control >= 0x03 && control < 0x80) return DamagedStream("commande LZMA2 invalide");
+    if (need_dictionary_reset_ && !dictionary_reset)
+      return DamagedStream("LZMA2 sans dictionnaire");
     if (dictionary_reset) {
       window_.Clear();
       need_dictionary_reset_ = false;
@@ -107,15 +107,15 @@ class Lzma2Chunks final : public Lzma2Decoder {
     unpacked_left_ += size_t{control_ & 0x1fu} << 16;
     packed_size_ = (size_t{header_[2]} << 8 | header_[3]) + 1;
     if (control_ >= 0xc0) {
-      if (header_[4] >= 9 * 5 * 5) return Damaged("propriétés LZMA2 invalides");
+      if (header_[4] >= 9 * 5 * 5) return DamagedStream("propriétés LZMA2 invalides");
       auto properties = ParseLzmaProperties(header_[4]);
       if (properties->lc + properties->lp > kMaxLiteralBits) {
-        return Damaged("propriétés LZMA2 invalides");
+        return DamagedStream("propriétés LZMA2 invalides");
       }
       properties_ = *properties;
       need_properties_ = false;
     } else if (need_properties_) {
-      return Damaged("LZMA2 sans propriétés");
+      return DamagedStream("LZMA2 sans propriétés");
     }
     if (control_ >= 0xa0) core_.Reset(properties_);
     packed_filled_ = 0;
@@ -141,7 +141,7 @@ class Lzma2Chunks final : public Lzma2Decoder {
     step.consumed += n;
     if (packed_filled_ < packed_size_) return n > 0;
     if (packed_size_ < RangeDecoder::kInitBytes || !rc_.Init(chunk_.data())) {
-      return Damaged("bloc LZMA2 invalide");
+      return DamagedStream("bloc LZMA2 invalide");
     }
     std::fill_n(chunk_.data() + packed_size_, RangeDecoder::kMaxSymbolInput, uint8_t{0});
     state_ = State::kLzma;
@@ -153,11 +153,11 @@ class Lzma2Chunks final : public Lzma2Decoder {
     size_t start = window_.position();
     size_t limit = start + std::min(unpacked_left_, window_.size() - start);
     LzmaStop stop = core_.Decode(rc_, end + 1, window_, limit);
-    if (stop != LzmaStop::kLimit || rc_.next > end) return Damaged("bloc LZMA2 invalide");
+    if (stop != LzmaStop::kLimit || rc_.next > end) return DamagedStream("bloc LZMA2 invalide");
     unpacked_left_ -= window_.position() - start;
     if (unpacked_left_ > 0) return true;
     if (core_.pending() > 0 || rc_.next != end || !rc_.finished()) {
-      return Damaged("fin de bloc LZMA2 invalide");
+      return DamagedStream("fin de bloc LZMA2 invalide");
     }
     state_ = State::kControl;
     return true;
@@ -184,7 +184,7 @@ class Lzma2Chunks final : public Lzma2Decoder {
 }  // namespace
 
 Result<uint64_t> Lzma2DictionarySize(uint8_t property) {
-  if (property > 40) return Damaged("dictionnaire LZMA2 invalide");
+  if (property > 40) return DamagedStream("dictionnaire LZMA2 invalide");
   if (property == 40) return uint64_t{0xffffffff};
   return uint64_t{2u | (property & 1u)} << (property / 2 + 11);
 }

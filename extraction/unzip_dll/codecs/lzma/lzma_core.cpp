@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "codecs/shared/stream_decoder.h"
+
 namespace unzip::codecs {
 namespace {
 
@@ -17,7 +19,7 @@ void Fill(Array& probabilities) {
 }  // namespace
 
 Result<LzmaProperties> ParseLzmaProperties(uint8_t byte) {
-  if (byte >= 9 * 5 * 5) return Error{ErrorKind::kFormat, "propriétés LZMA invalides"};
+  if (byte >= 9 * 5 * 5) return DamagedStream("propriétés LZMA invalides");
   LzmaProperties properties;
   properties.lc = byte % 9;
   properties.lp = byte / 9 % 5;

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "codecs/shared/stream_decoder.h"
+
 namespace unzip::codecs {
 namespace {
 
 constexpr size_t kInputSize = 64 * 1024;
+constexpr char kDamagedStream[] = "flux LZMA invalide";
 
 class LzmaDecoder final : public StreamDecoder {
  public:
@@ -58,7 +61,7 @@ class LzmaDecoder final : public StreamDecoder {
   Result<bool> Advance(bool complete) {
     if (!started_) {
       if (filled_ < RangeDecoder::kInitBytes) return Stalled(complete);
-      if (!rc_.Init(input_.data())) return Damaged();
+      if (!rc_.Init(input_.data())) return DamagedStream(kDamagedStream);
       started_ = true;
     }
     const uint8_t* end = input_.data() + filled_;
@@ -77,17 +80,18 @@ class LzmaDecoder final : public StreamDecoder {
       return Stalled(complete);
     }
     if (stop_reason == LzmaStop::kEndMarker) return EndMarker();
-    if (stop_reason == LzmaStop::kDamaged) return Damaged();
+    if (stop_reason == LzmaStop::kDamaged) return DamagedStream(kDamagedStream);
     size_t produced = window_.position() - start;
-    if (at_size) return produced > 0 ? Result<bool>(Damaged()) : Result<bool>(false);
+    if (at_size)
+      return produced > 0 ? Result<bool>(DamagedStream(kDamagedStream)) : Result<bool>(false);
     left_ -= produced;
-    if (left_ == 0 && core_.pending() > 0) return Damaged();
+    if (left_ == 0 && core_.pending() > 0) return DamagedStream(kDamagedStream);
     return stop_reason == LzmaStop::kLimit || produced > 0;
   }
 
   Result<bool> EndMarker() {
     bool size_matches = !options_.size || left_ == 0;
-    if (!size_matches || !rc_.finished()) return Damaged();
+    if (!size_matches || !rc_.finished()) return DamagedStream(kDamagedStream);
     return Finish();
   }
 
@@ -101,8 +105,6 @@ class LzmaDecoder final : public StreamDecoder {
     truncated_ = complete;
     return complete;
   }
-
-  static Error Damaged() { return Error{ErrorKind::kFormat, "flux LZMA invalide"}; }
 
   LzmaStreamOptions options_;
   LzmaCore core_;

@@ -43,7 +43,8 @@ class LzmaWindow {
   void Put(uint8_t byte) { buffer_[position_++] = byte; }
 
   // Copies `length` bytes from `distance` back; the caller keeps within
-  // the buffer's end.
+  // the buffer's end. Not the shared CopyMatchWithSlack: with its slack
+  // saved and put back it cost 0.18% more instructions (codec_bench_a, 2 MB).
   void CopyMatch(uint32_t distance, size_t length) {
     size_t back = size_t{distance} + 1;
     size_t from = position_ >= back ? position_ - back : position_ + size_ - back;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codecs/shared/raw_buffer.h"
+#include "codecs/shared/stream_decoder.h"
 
 namespace unzip::codecs {
 namespace {
@@ -14,7 +15,7 @@ constexpr size_t kInputSize = 64 * 1024;
 // contexts it goes through.
 constexpr size_t kSymbolMargin = 4096;
 
-Error Damaged() { return Error{ErrorKind::kFormat, "flux PPMd invalide"}; }
+constexpr char kDamagedStream[] = "flux PPMd invalide";
 
 class Ppmd8Decoder final : public StreamDecoder {
  public:
@@ -36,7 +37,7 @@ class Ppmd8Decoder final : public StreamDecoder {
     if (!started_) {
       if (filled_ < ppmd8::RangeDecoder::kInitBytes) return step;
       rc_.SetInput(input_.data(), input_.data() + filled_);
-      if (!rc_.Init()) return Damaged();
+      if (!rc_.Init()) return DamagedStream(kDamagedStream);
       model_.Start(options_.order, options_.restoration);
       next_ = ppmd8::RangeDecoder::kInitBytes;
       started_ = true;
@@ -48,7 +49,7 @@ class Ppmd8Decoder final : public StreamDecoder {
       if (Status end = DecodeEndMark(complete); !end) return end.error();
     }
     if (end_seen_) {
-      if (next_ != filled_) return Damaged();  // bytes after the end mark
+      if (next_ != filled_) return DamagedStream(kDamagedStream);  // bytes after the end mark
       step.ended = complete;
     }
     return step;
@@ -76,7 +77,8 @@ class Ppmd8Decoder final : public StreamDecoder {
     while (produced < wanted && (complete || rc_.next() < safe_end)) {
       int symbol = model_.DecodeSymbol(rc_);
       if (rc_.overran()) return Overran(complete, produced);
-      if (symbol < 0) return Damaged();  // the end mark too: the entry is longer
+      if (symbol < 0)
+        return DamagedStream(kDamagedStream);  // the end mark too: the entry is longer
       out[produced++] = static_cast<uint8_t>(symbol);
     }
     left_ -= produced;
@@ -94,7 +96,7 @@ class Ppmd8Decoder final : public StreamDecoder {
       return Status::Ok();
     }
     next_ = static_cast<size_t>(rc_.next() - input_.data());
-    if (symbol != ppmd8::kEndMark || !rc_.finished()) return Damaged();
+    if (symbol != ppmd8::kEndMark || !rc_.finished()) return DamagedStream(kDamagedStream);
     end_seen_ = true;
     return Status::Ok();
   }
@@ -128,7 +130,7 @@ Result<Ppmd8Options> ParsePpmdHeader(uint16_t header, uint64_t size) {
   options.memory_size = uint64_t{((header >> 4) & 0xFFu) + 1u} << 20;
   const unsigned restoration = header >> 12;
   options.size = size;
-  if (options.order < ppmd8::kMinOrder || restoration > 2) return Damaged();
+  if (options.order < ppmd8::kMinOrder || restoration > 2) return DamagedStream(kDamagedStream);
   if (restoration == 2) {
     return Error{ErrorKind::kUnsupported,
                  "PPMd : restauration du modèle par gel non prise en charge"};

@@ -1,7 +1,7 @@
 #include "codecs/shared/crc32.h"
 
-#include <array>
-#include <cstring>
+#include "support/crc_table.h"
+#include "support/little_endian.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -13,38 +13,13 @@
 namespace unzip::codecs {
 namespace {
 
-constexpr uint32_t kPolynomial = 0xEDB88320u;
-
-// Elsewhere, slicing by eight: table k gives the CRC of a byte followed by k zeros,
-// so eight bytes are folded in per step with eight independent look-ups.
-using SliceTables = std::array<std::array<uint32_t, 256>, 8>;
-
-constexpr SliceTables MakeTables() {
-  SliceTables tables{};
-  for (uint32_t byte = 0; byte < 256; ++byte) {
-    uint32_t crc = byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ ((crc & 1) ? kPolynomial : 0);
-    tables[0][byte] = crc;
-  }
-  for (size_t k = 1; k < 8; ++k) {
-    for (uint32_t byte = 0; byte < 256; ++byte) {
-      uint32_t previous = tables[k - 1][byte];
-      tables[k][byte] = (previous >> 8) ^ tables[0][previous & 0xff];
-    }
-  }
-  return tables;
-}
-
-constexpr SliceTables kTables = MakeTables();
-
-uint32_t LoadLittleEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
+// Without carry-less multiplication, slicing by eight.
+constexpr const auto& kTables = kZipCrcSlices;
 
 uint32_t SliceBy8(uint32_t crc, const uint8_t* p, size_t left) {
   for (; left >= 8; left -= 8, p += 8) {
-    uint32_t low = LoadLittleEndian32(p) ^ crc;
-    uint32_t high = LoadLittleEndian32(p + 4);
+    uint32_t low = LoadLittle32(p) ^ crc;
+    uint32_t high = LoadLittle32(p + 4);
     crc = kTables[7][low & 0xff] ^ kTables[6][(low >> 8) & 0xff] ^ kTables[5][(low >> 16) & 0xff] ^
           kTables[4][low >> 24] ^ kTables[3][high & 0xff] ^ kTables[2][(high >> 8) & 0xff] ^
           kTables[1][(high >> 16) & 0xff] ^ kTables[0][high >> 24];

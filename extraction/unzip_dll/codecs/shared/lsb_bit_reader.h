@@ -2,7 +2,8 @@
 // Reads bits least significant first from input handed over in pieces:
 // the bytes taken wait in a 64-bit word until used. Reading past what was
 // taken yields zeros and is remembered, so that a decoder can tell an
-// early end from damage.
+// early end from damage. The legacy methods read with it, and Zstandard's
+// table descriptions through the span reader below.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -45,6 +46,29 @@ class LsbBitReader {
   uint64_t bits_ = 0;
   int count_ = 0;
   bool overran_ = false;
+};
+
+// The same reader over bytes all in memory, kept full before each read.
+class LsbSpanBitReader {
+ public:
+  explicit LsbSpanBitReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  uint32_t Peek(int n) { return Full().Peek(n); }
+  void Skip(int n) { Full().Skip(n); }
+  uint32_t Read(int n) { return Full().Read(n); }
+  bool overran() const { return reader_.overran(); }
+  // Bytes the bits read so far come from, the last one partly.
+  size_t bytes_used() const { return taken_ - static_cast<size_t>(reader_.available() / 8); }
+
+ private:
+  LsbBitReader& Full() {
+    if (reader_.available() <= 56) taken_ += reader_.Fill(bytes_.subspan(taken_));
+    return reader_;
+  }
+
+  std::span<const uint8_t> bytes_;
+  size_t taken_ = 0;
+  LsbBitReader reader_;
 };
 
 }  // namespace unzip::codecs

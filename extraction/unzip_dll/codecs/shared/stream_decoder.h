@@ -27,6 +27,9 @@ class StreamDecoder {
                                     bool input_ended) = 0;
 };
 
+// A decoder's error for damaged data; `what` says in French what is wrong.
+inline Error DamagedStream(const char* what) { return Error{ErrorKind::kFormat, what}; }
+
 // The largest dictionary, window or model a decoder agrees to allocate.
 constexpr uint64_t kMaxDecoderMemory = uint64_t{256} << 20;
 

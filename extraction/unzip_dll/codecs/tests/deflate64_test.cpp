@@ -8,6 +8,7 @@
 
 #include "codecs/deflate/inflate.h"
 #include "codecs/tests/inflate_driver.h"
+#include "test_support/read_file.h"
 
 namespace unzip::codecs {
 namespace {
@@ -15,8 +16,7 @@ namespace {
 using testing::Bytes;
 
 Bytes Load(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return nimbal::testing::ReadWholeFile<Bytes>(path);
 }
 
 TEST(Deflate64Test, SevenZipStreamsDecodeWholeAndStreamed) {

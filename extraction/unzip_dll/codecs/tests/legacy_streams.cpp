@@ -8,15 +8,10 @@
 #include "codecs/legacy/implode_decoder.h"
 #include "codecs/legacy/reduce_decoder.h"
 #include "codecs/legacy/shrink_decoder.h"
-#include "codecs/tests/decode_all.h"
+#include "test_support/read_file.h"
 
 namespace unzip::codecs::testing {
 namespace {
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::string bytes = ReadBytes(path);
-  return {bytes.begin(), bytes.end()};
-}
 
 std::vector<LegacyStream> LoadTable() {
   std::ifstream table(std::string(UNZIP_LEGACY_STREAMS_DIR) + "/table.txt");
@@ -26,8 +21,8 @@ std::vector<LegacyStream> LoadTable() {
     LegacyStream s;
     fields >> s.name >> s.method >> s.flags;
     std::string base = std::string(UNZIP_LEGACY_STREAMS_DIR) + "/" + s.name;
-    s.stream = ReadFile(base + ".in");
-    s.expected = ReadFile(base + ".out");
+    s.stream = nimbal::testing::ReadWholeFile<std::vector<uint8_t>>(base + ".in");
+    s.expected = nimbal::testing::ReadWholeFile<std::vector<uint8_t>>(base + ".out");
     streams.push_back(std::move(s));
   }
   return streams;

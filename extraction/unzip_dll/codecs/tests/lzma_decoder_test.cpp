@@ -7,6 +7,7 @@
 
 #include "codecs/tests/codec_expectations.h"
 #include "codecs/tests/stream_table.h"
+#include "support/little_endian.h"
 
 namespace unzip::codecs {
 namespace {
@@ -21,7 +22,7 @@ constexpr size_t kAloneHeader = 13;
 LzmaStreamOptions OptionsOf(std::span<const uint8_t> alone) {
   LzmaStreamOptions options;
   options.properties = ParseLzmaProperties(alone[0]).value();
-  options.dictionary_size = alone[1] | alone[2] << 8 | alone[3] << 16 | uint32_t{alone[4]} << 24;
+  options.dictionary_size = unzip::LoadLittle32(alone.data() + 1);
   options.marker_required = true;
   return options;
 }

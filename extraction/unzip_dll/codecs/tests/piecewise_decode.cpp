@@ -6,13 +6,16 @@
 namespace unzip::codecs::testing {
 
 PiecewiseResult DecodeInPieces(StreamDecoder& decoder, std::span<const uint8_t> input,
-                               size_t in_piece, size_t out_piece) {
+                               size_t in_piece, size_t out_piece, Feeding feeding) {
   PiecewiseResult result;
   std::vector<uint8_t> out(out_piece);
+  size_t shown = 0;  // the end of what the decoder sees
   for (int idle = 0; idle < 3;) {
-    auto pending =
-        input.subspan(result.consumed, std::min(in_piece, input.size() - result.consumed));
-    bool ended = result.consumed + pending.size() == input.size();
+    if (feeding == Feeding::kTakesInput) {
+      shown = result.consumed + std::min(in_piece, input.size() - result.consumed);
+    }
+    auto pending = input.subspan(result.consumed, shown - result.consumed);
+    bool ended = shown == input.size();
     auto step = decoder.Decode(pending, out, ended);
     if (!step) {
       result.error = step.error();
@@ -22,7 +25,11 @@ PiecewiseResult DecodeInPieces(StreamDecoder& decoder, std::span<const uint8_t> 
     result.bytes.insert(result.bytes.end(), out.begin(), out.begin() + step->produced);
     if (step->ended) return result;
     bool moved = step->consumed > 0 || step->produced > 0;
-    if (!moved && !pending.empty()) {
+    if (!moved && feeding == Feeding::kWaitsForInput && !ended) {
+      shown = std::min(input.size(), shown + in_piece);
+      continue;
+    }
+    if (!moved && !pending.empty() && feeding == Feeding::kTakesInput) {
       result.error = Error{ErrorKind::kInternal, "the decoder took none of its input"};
       return result;
     }

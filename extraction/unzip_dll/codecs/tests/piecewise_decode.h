@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "codecs/shared/stream_decoder.h"
@@ -16,10 +17,22 @@ struct PiecewiseResult {
   bool truncated = false;      // the input ended before the stream did
   size_t consumed = 0;         // input taken up to the end (or the failure)
   bool ok() const { return !error && !truncated; }
+  std::string text() const { return std::string(bytes.begin(), bytes.end()); }
+};
+
+// How the input is shown to the decoder.
+enum class Feeding {
+  // At most `in_piece` bytes from the first one not taken; a decoder that
+  // takes none of them is at fault.
+  kTakesInput,
+  // `in_piece` bytes more each time the decoder takes nothing, for one
+  // that waits until a whole record is there.
+  kWaitsForInput,
 };
 
 PiecewiseResult DecodeInPieces(StreamDecoder& decoder, std::span<const uint8_t> input,
-                               size_t in_piece = 1 << 16, size_t out_piece = 1 << 16);
+                               size_t in_piece = 1 << 16, size_t out_piece = 1 << 16,
+                               Feeding feeding = Feeding::kTakesInput);
 
 std::vector<uint8_t> Bytes(std::string_view text);
 

@@ -5,18 +5,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "test_support/read_file.h"
+
 namespace unzip::codecs::testing {
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file.good()) << path;
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 StreamCase Load(const std::string& name) {
   std::string base = std::string(UNZIP_STREAMS_DIR) + "/" + name;
-  return {name, ReadFile(base + ".in"), ReadFile(base + ".out")};
+  using nimbal::testing::ReadWholeFile;
+  return {name, ReadWholeFile<std::vector<uint8_t>>(base + ".in"),
+          ReadWholeFile<std::vector<uint8_t>>(base + ".out")};
 }
 
 }  // namespace

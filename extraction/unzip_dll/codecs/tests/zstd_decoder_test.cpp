@@ -9,14 +9,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "codecs/tests/decode_all.h"
+#include "codecs/tests/piecewise_decode.h"
+#include "test_support/read_file.h"
 
 namespace unzip::codecs {
 namespace {
 
-using testing::DecodeAll;
-using testing::Decoded;
-using testing::ReadBytes;
+using testing::Feeding;
+using Decoded = testing::PiecewiseResult;
+using nimbal::testing::ReadWholeFile;
 
 const std::filesystem::path kFrames = UNZIP_ZSTD_FRAMES_DIR;
 
@@ -29,15 +30,16 @@ std::vector<std::string> FrameNames() {
 
 Decoded Decode(const std::string& input, size_t in_piece = 1 << 16, size_t out_piece = 1 << 16) {
   ZstdDecoder decoder;
-  return DecodeAll(decoder, input, in_piece, out_piece);
+  return testing::DecodeInPieces(decoder, testing::Bytes(input), in_piece, out_piece,
+                                 Feeding::kWaitsForInput);
 }
 
 TEST(ZstdDecoderTest, DecodesTheToolsFramesWhateverThePieceSizes) {
   const auto names = FrameNames();
   ASSERT_GE(names.size(), 20u);
   for (const std::string& name : names) {
-    const std::string frame = ReadBytes(kFrames / (name + ".zst"));
-    const std::string expected = ReadBytes(kFrames / (name + ".out"));
+    const std::string frame = ReadWholeFile(kFrames / (name + ".zst"));
+    const std::string expected = ReadWholeFile(kFrames / (name + ".out"));
     // Byte-sized pieces only where they stay quick under the sanitizers.
     std::vector<std::pair<size_t, size_t>> pieces = {{1 << 16, 1 << 16}, {1000, 4093}};
     if (expected.size() < 300000) pieces.insert(pieces.end(), {{7, 4093}, {100000, 1}});
@@ -45,13 +47,13 @@ TEST(ZstdDecoderTest, DecodesTheToolsFramesWhateverThePieceSizes) {
     for (auto [in_piece, out_piece] : pieces) {
       Decoded decoded = Decode(frame, in_piece, out_piece);
       EXPECT_TRUE(decoded.ok()) << name << " " << in_piece << "/" << out_piece;
-      EXPECT_TRUE(decoded.data == expected) << name << " " << in_piece << "/" << out_piece;
+      EXPECT_TRUE(decoded.text() == expected) << name << " " << in_piece << "/" << out_piece;
     }
   }
 }
 
 TEST(ZstdDecoderTest, EveryCutOfAFrameIsTruncated) {
-  const std::string frame = ReadBytes(kFrames / "checksum_100.zst");
+  const std::string frame = ReadWholeFile(kFrames / "checksum_100.zst");
   ASSERT_GT(frame.size(), 20u);
   for (size_t size = 0; size < frame.size(); ++size) {
     EXPECT_TRUE(Decode(frame.substr(0, size)).truncated) << size;
@@ -59,7 +61,7 @@ TEST(ZstdDecoderTest, EveryCutOfAFrameIsTruncated) {
 }
 
 TEST(ZstdDecoderTest, AWrongChecksumIsDamage) {
-  std::string frame = ReadBytes(kFrames / "checksum_100.zst");
+  std::string frame = ReadWholeFile(kFrames / "checksum_100.zst");
   ASSERT_FALSE(frame.empty());
   frame.back() ^= 1;
   Decoded decoded = Decode(frame);
@@ -125,7 +127,7 @@ TEST(ZstdDecoderTest, HandMadeAndMalformedFrames) {
   };
   for (const Case& c : cases) {
     Decoded decoded = Decode(c.input, 3, 2);
-    std::string outcome = "ok:" + decoded.data;
+    std::string outcome = "ok:" + decoded.text();
     if (decoded.truncated) outcome = "truncated";
     if (decoded.error) {
       outcome = decoded.error->kind == ErrorKind::kFormat ? "damaged" : decoded.error->message;

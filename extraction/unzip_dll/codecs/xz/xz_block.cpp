@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "codecs/lzma/lzma_decoder.h"
+#include "codecs/shared/stream_decoder.h"
+#include "support/little_endian.h"
 
 namespace unzip::codecs {
 namespace {
@@ -13,20 +15,18 @@ constexpr uint64_t kFilterX86 = 0x04;
 constexpr uint64_t kFilterLzma2 = 0x21;
 constexpr size_t kStageSize = 64 * 1024;
 
-Error Damaged(const char* what) { return Error{ErrorKind::kFormat, what}; }
-
 Result<std::unique_ptr<XzFilter>> MakeFilter(const XzFilterSpec& spec) {
   const auto& p = spec.properties;
   if (spec.id == kFilterDelta) {
-    if (p.size() != 1) return Damaged("filtre delta invalide");
+    if (p.size() != 1) return DamagedStream("filtre delta invalide");
     return MakeDeltaFilter(p[0] + 1u);
   }
   if (spec.id == kFilterX86) {
     if (p.size() == 0) return MakeX86Filter(0);
-    if (p.size() != 4) return Damaged("filtre x86 invalide");
-    return MakeX86Filter(p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24);
+    if (p.size() != 4) return DamagedStream("filtre x86 invalide");
+    return MakeX86Filter(LoadLittle32(p.data()));
   }
-  if (spec.id == kFilterLzma2) return Damaged("LZMA2 avant la fin de la chaîne xz");
+  if (spec.id == kFilterLzma2) return DamagedStream("LZMA2 avant la fin de la chaîne xz");
   return Error{ErrorKind::kUnsupported, "filtre xz " + std::to_string(spec.id)};
 }
 
@@ -59,7 +59,7 @@ Status XzBlock::StartLzma2(const XzFilterSpec& lzma2, const XzBlockHeader& heade
   if (lzma2.id != kFilterLzma2) {
     return Error{ErrorKind::kUnsupported, "filtre xz final " + std::to_string(lzma2.id)};
   }
-  if (lzma2.properties.size() != 1) return Damaged("propriétés LZMA2 invalides");
+  if (lzma2.properties.size() != 1) return DamagedStream("propriétés LZMA2 invalides");
   auto dictionary = Lzma2DictionarySize(lzma2.properties[0]);
   if (!dictionary) return dictionary.error();
   if (Status fits = CheckDictionarySize(*dictionary, "xz"); !fits) return fits;
@@ -125,7 +125,7 @@ Status XzBlock::CheckSizes() const {
   bool ended_short = lzma2_ended_ && delivered_ == staged_ &&
                      ((declared_compressed_ && compressed_ != *declared_compressed_) ||
                       (declared_uncompressed_ && uncompressed_ != *declared_uncompressed_));
-  if (too_long || ended_short) return Damaged("taille de bloc xz fausse");
+  if (too_long || ended_short) return DamagedStream("taille de bloc xz fausse");
   return Status::Ok();
 }
 

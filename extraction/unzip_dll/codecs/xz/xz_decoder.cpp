@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "codecs/shared/stream_decoder.h"
 #include "codecs/xz/xz_block.h"
 #include "codecs/xz/xz_index.h"
 #include "codecs/xz/xz_records.h"
@@ -12,8 +13,6 @@ namespace unzip::codecs {
 namespace {
 
 constexpr size_t kMaxBlockHeader = 1024;
-
-Error Damaged(const char* what) { return Error{ErrorKind::kFormat, what}; }
 
 class XzDecoder final : public StreamDecoder {
  public:
@@ -130,7 +129,7 @@ class XzDecoder final : public StreamDecoder {
   Result<bool> SkipPadding(std::span<const uint8_t> rest, DecodeStep& step) {
     for (; padding_left_ > 0; --padding_left_) {
       if (rest.empty()) return false;
-      if (rest[0] != 0) return Damaged("bourrage de bloc xz non nul");
+      if (rest[0] != 0) return DamagedStream("bourrage de bloc xz non nul");
       rest = rest.subspan(1);
       ++step.consumed;
     }
@@ -143,7 +142,7 @@ class XzDecoder final : public StreamDecoder {
     auto computed = block_.FinishCheck();
     if (XzCheck::Known(check_type_) &&
         !std::equal(computed.begin(), computed.end(), record_.begin(), record_.begin() + size)) {
-      return Damaged("contrôle de bloc xz faux");
+      return DamagedStream("contrôle de bloc xz faux");
     }
     blocks_.Add(header_size_ + block_.compressed() + size, block_.uncompressed());
     state_ = State::kBlockStart;
@@ -156,7 +155,7 @@ class XzDecoder final : public StreamDecoder {
       auto done = index_.Feed(byte);
       if (!done) return done.error();
       if (*done) {
-        if (!(index_.records() == blocks_)) return Damaged("index xz incohérent");
+        if (!(index_.records() == blocks_)) return DamagedStream("index xz incohérent");
         state_ = State::kFooter;
         return true;
       }
@@ -167,7 +166,7 @@ class XzDecoder final : public StreamDecoder {
   Result<bool> ReadFooter() {
     auto index_size = ParseXzFooter(std::span(record_).first<kXzFooterSize>(), check_type_, crc32_);
     if (!index_size) return index_size.error();
-    if (*index_size != index_.size()) return Damaged("pied xz incohérent");
+    if (*index_size != index_.size()) return DamagedStream("pied xz incohérent");
     stream_padding_ = 0;
     state_ = State::kStreamPadding;
     return true;
@@ -183,12 +182,12 @@ class XzDecoder final : public StreamDecoder {
     }
     bool aligned = stream_padding_ % 4 == 0;
     if (!rest.empty()) {
-      if (!aligned) return Damaged("bourrage de flux xz invalide");
+      if (!aligned) return DamagedStream("bourrage de flux xz invalide");
       state_ = State::kStreamHeader;
       return true;
     }
     if (!input_ended) return false;
-    if (!aligned) return Damaged("bourrage de flux xz invalide");
+    if (!aligned) return DamagedStream("bourrage de flux xz invalide");
     state_ = State::kEnded;
     return true;
   }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/little_endian.h"
+
 namespace unzip::codecs {
 namespace {
 
@@ -80,7 +82,7 @@ class X86Filter final : public XzFilter {
 
   void WriteTarget(std::span<uint8_t> operand, uint32_t next_instruction) {
     static constexpr std::array<uint32_t, 8> kByteOfMask = {0, 1, 2, 2, 3, 3, 3, 3};
-    uint32_t source = operand[0] | operand[1] << 8 | operand[2] << 16 | uint32_t{operand[3]} << 24;
+    uint32_t source = LoadLittle32(operand.data());
     uint32_t target;
     for (;;) {
       target = source - next_instruction;

@@ -2,12 +2,10 @@
 
 #include <array>
 
+#include "codecs/shared/stream_decoder.h"
+
 namespace unzip::codecs {
-namespace {
-
-Error Damaged(const char* what) { return Error{ErrorKind::kFormat, what}; }
-
-}  // namespace
+namespace {}  // namespace
 
 void XzRecordTally::Add(uint64_t unpadded_size, uint64_t uncompressed_size) {
   std::array<uint8_t, 16> record;
@@ -41,7 +39,7 @@ Result<bool> XzIndexReader::FeedField(uint8_t byte) {
       if (field_ == Field::kCount) {
         left_ = value;
       } else if (field_ == Field::kUnpadded) {
-        if (value == 0) return Damaged("index xz invalide");
+        if (value == 0) return DamagedStream("index xz invalide");
         unpadded_ = value;
         field_ = Field::kUncompressed;
         return false;
@@ -54,13 +52,13 @@ Result<bool> XzIndexReader::FeedField(uint8_t byte) {
       return false;
     }
     case Field::kPadding:
-      if (byte != 0) return Damaged("bourrage d'index xz non nul");
+      if (byte != 0) return DamagedStream("bourrage d'index xz non nul");
       if (size_ % 4 == 0) field_ = Field::kCrc;
       return false;
     case Field::kCrc:
       stored_crc_ |= uint32_t{byte} << (8 * crc_bytes_);
       if (++crc_bytes_ < 4) return false;
-      if (stored_crc_ != crc_) return Damaged("CRC d'index xz faux");
+      if (stored_crc_ != crc_) return DamagedStream("CRC d'index xz faux");
       return true;
   }
   return false;

@@ -1,8 +1,8 @@
 #pragma once
-// The two ways Zstandard packs bits: table descriptions are read forward
-// from the lowest bit; entropy-coded streams backward from a 1-bit end mark
-// in their last byte. Reads never touch memory outside the span; reading
-// past either end is reported as overrun.
+// Zstandard's entropy-coded streams, read backward from a 1-bit end mark
+// in their last byte (its table descriptions, read forward, go through the
+// shared LsbSpanBitReader). Reads never touch memory outside the span;
+// reading past the start is reported as overrun.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -15,58 +15,6 @@ static_assert(std::endian::native == std::endian::little, "bit readers load litt
 
 // How a backward stream ended: the format wants every bit used, exactly.
 enum class StreamEnd { kExact, kOverrun, kBitsLeft, kNoEndMark };
-
-// The bits of `bytes` starting at bit `from`, `count` <= 56 of them.
-class BitWindow {
- public:
-  BitWindow() = default;
-  explicit BitWindow(std::span<const uint8_t> bytes) : data_(bytes.data()), size_(bytes.size()) {}
-
-  uint64_t Bits(int64_t from, unsigned count) const {
-    if (from < 0) {
-      int64_t kept = from + count;
-      return kept <= 0 ? 0 : (WordAt(0) & Mask(static_cast<unsigned>(kept))) << -from;
-    }
-    return (WordAt(static_cast<size_t>(from >> 3)) >> (from & 7)) & Mask(count);
-  }
-
-  size_t size() const { return size_; }
-
- private:
-  static uint64_t Mask(unsigned count) { return (uint64_t{1} << count) - 1; }
-
-  uint64_t WordAt(size_t byte) const {
-    uint64_t word = 0;
-    if (byte + sizeof word <= size_) {
-      std::memcpy(&word, data_ + byte, sizeof word);
-    } else if (byte < size_) {
-      std::memcpy(&word, data_ + byte, size_ - byte);
-    }
-    return word;
-  }
-
-  const uint8_t* data_ = nullptr;
-  size_t size_ = 0;
-};
-
-class ForwardBits {
- public:
-  explicit ForwardBits(std::span<const uint8_t> bytes) : window_(bytes) {}
-
-  uint32_t Peek(unsigned count) const { return static_cast<uint32_t>(window_.Bits(bit_, count)); }
-  void Skip(unsigned count) { bit_ += count; }
-  uint32_t Read(unsigned count) {
-    uint32_t value = Peek(count);
-    Skip(count);
-    return value;
-  }
-  bool Overrun() const { return bit_ > static_cast<int64_t>(window_.size()) * 8; }
-  size_t BytesUsed() const { return static_cast<size_t>((bit_ + 7) / 8); }
-
- private:
-  BitWindow window_;
-  int64_t bit_ = 0;
-};
 
 // Reads from a 64-bit word loaded just below the bits still unread, most
 // significant bits first; the word moves down as they are used.

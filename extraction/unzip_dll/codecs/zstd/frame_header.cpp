@@ -1,5 +1,7 @@
 #include "codecs/zstd/frame_header.h"
 
+#include "support/little_endian.h"
+
 namespace unzip::codecs::zstd {
 namespace {
 
@@ -16,12 +18,6 @@ size_t ContentSizeFieldSize(uint8_t descriptor) {
   constexpr size_t kSizes[] = {0, 2, 4, 8};
   const size_t size = kSizes[descriptor >> 6];
   return size == 0 && (descriptor & kSingleSegment) != 0 ? 1 : size;
-}
-
-uint64_t LittleEndian(std::span<const uint8_t> bytes) {
-  uint64_t value = 0;
-  for (size_t i = bytes.size(); i-- > 0;) value = value << 8 | bytes[i];
-  return value;
 }
 
 }  // namespace
@@ -45,11 +41,11 @@ FrameHeader ReadFrameHeader(std::span<const uint8_t> header) {
     ++next;
   }
   const size_t dictionary_size = DictionaryFieldSize(descriptor);
-  frame.dictionary = static_cast<uint32_t>(LittleEndian(header.subspan(next, dictionary_size)));
+  frame.dictionary = static_cast<uint32_t>(LoadLittle(header.subspan(next, dictionary_size)));
   next += dictionary_size;
   const size_t content_field = ContentSizeFieldSize(descriptor);
   if (content_field > 0) {
-    uint64_t size = LittleEndian(header.subspan(next, content_field));
+    uint64_t size = LoadLittle(header.subspan(next, content_field));
     if (content_field == 2) size += 256;
     frame.content_size = size;
   }

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "codecs/zstd/bit_readers.h"
+#include "codecs/shared/lsb_bit_reader.h"
 
 namespace unzip::codecs::zstd {
 namespace {
@@ -55,7 +55,7 @@ void BuildRleTable(uint8_t symbol, FseTable& table) {
 
 std::optional<size_t> ReadFseTable(std::span<const uint8_t> in, unsigned max_symbol,
                                    unsigned max_log, FseTable& table) {
-  ForwardBits bits(in);
+  LsbSpanBitReader bits(in);
   const unsigned log = bits.Read(4) + kMinFseLog;
   if (log > max_log) return std::nullopt;
   std::array<int16_t, kMaxSymbols> distribution{};
@@ -88,9 +88,9 @@ std::optional<size_t> ReadFseTable(std::span<const uint8_t> in, unsigned max_sym
       threshold >>= 1;
     }
   }
-  if (remaining != 1 || symbol > max_symbol + 1 || bits.Overrun()) return std::nullopt;
+  if (remaining != 1 || symbol > max_symbol + 1 || bits.overran()) return std::nullopt;
   if (!BuildFseTable(Distribution(distribution.data(), symbol), log, table)) return std::nullopt;
-  return bits.BytesUsed();
+  return bits.bytes_used();
 }
 
 }  // namespace unzip::codecs::zstd

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "support/little_endian.h"
+
 namespace unzip::codecs::zstd {
 namespace {
 
@@ -16,10 +18,9 @@ struct SectionHeader {
   bool four_streams = false;
 };
 
+// The first `count` bytes of `bytes`, at most four, as one number.
 uint32_t LittleEndian(std::span<const uint8_t> bytes, size_t count) {
-  uint32_t value = 0;
-  for (size_t i = count; i-- > 0;) value = value << 8 | bytes[i];
-  return value;
+  return static_cast<uint32_t>(LoadLittle(bytes.first(count)));
 }
 
 std::optional<SectionHeader> ReadHeader(std::span<const uint8_t> block) {

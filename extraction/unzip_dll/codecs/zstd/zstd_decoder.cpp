@@ -4,6 +4,9 @@
 #include <array>
 #include <string>
 
+#include "codecs/shared/stream_decoder.h"
+#include "support/little_endian.h"
+
 namespace unzip::codecs {
 namespace {
 
@@ -13,13 +16,6 @@ constexpr size_t kMaxBlock = 128 * 1024;
 constexpr uint64_t kMinWindow = 1024;
 
 enum BlockType : uint8_t { kRawBlock = 0, kRleBlock = 1, kCompressedBlock = 2 };
-
-uint32_t Le32(std::span<const uint8_t> bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
-
-Error Damaged(const char* what) { return Error{ErrorKind::kFormat, what}; }
 
 }  // namespace
 
@@ -80,7 +76,7 @@ Result<ZstdDecoder::Progress> ZstdDecoder::Advance(std::span<const uint8_t> in, 
       break;
     case State::kFrameDescriptor:
       needed_ = zstd::FrameHeaderSize(bytes[0]);
-      if (needed_ == 0) return Damaged("reserved bit in the frame header");
+      if (needed_ == 0) return DamagedStream("bit réservé dans l'en-tête de trame Zstandard");
       state_ = State::kFrameHeader;
       staged_.assign(bytes.begin(), bytes.end());
       return Progress::kAdvanced;
@@ -88,7 +84,7 @@ Result<ZstdDecoder::Progress> ZstdDecoder::Advance(std::span<const uint8_t> in, 
       status = OnFrameHeader(bytes);
       break;
     case State::kSkipSize:
-      skip_left_ = Le32(bytes);
+      skip_left_ = LoadLittle32(bytes.data());
       state_ = State::kSkipping;
       break;
     case State::kBlockHeader:
@@ -109,14 +105,14 @@ Result<ZstdDecoder::Progress> ZstdDecoder::Advance(std::span<const uint8_t> in, 
 }
 
 Status ZstdDecoder::OnMagic(std::span<const uint8_t> bytes) {
-  const uint32_t magic = Le32(bytes);
+  const uint32_t magic = LoadLittle32(bytes.data());
   seen_frame_ = true;
   if ((magic & 0xFFFFFFF0u) == kSkippableMagic) {
     state_ = State::kSkipSize;
     needed_ = 4;
     return Status::Ok();
   }
-  if (magic != kFrameMagic) return Damaged("not a Zstandard frame");
+  if (magic != kFrameMagic) return DamagedStream("pas une trame Zstandard");
   state_ = State::kFrameDescriptor;
   needed_ = 1;
   return Status::Ok();
@@ -147,15 +143,15 @@ Status ZstdDecoder::OnFrameHeader(std::span<const uint8_t> bytes) {
 }
 
 Status ZstdDecoder::OnBlockHeader(std::span<const uint8_t> bytes) {
-  const uint32_t header = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16;
+  const uint32_t header = LoadLittle24(bytes.data());
   last_block_ = (header & 1) != 0;
   block_type_ = header >> 1 & 3;
   block_size_ = header >> 3;
-  if (block_type_ == 3) return Damaged("reserved block type");
-  if (block_size_ > block_max_) return Damaged("block larger than allowed");
+  if (block_type_ == 3) return DamagedStream("type de bloc Zstandard réservé");
+  if (block_size_ > block_max_) return DamagedStream("bloc Zstandard plus grand que permis");
   const uint64_t room = frame_.content_size.value_or(UINT64_MAX) - history_.written();
   if (block_type_ != kCompressedBlock && block_size_ > room) {
-    return Damaged("block beyond the content size");
+    return DamagedStream("bloc Zstandard au-delà de la taille annoncée");
   }
   state_ = State::kBlockBody;
   needed_ = block_type_ == kRleBlock ? 1 : block_size_;
@@ -168,10 +164,11 @@ Status ZstdDecoder::OnBlockBody(std::span<const uint8_t> bytes) {
   } else if (block_type_ == kRleBlock) {
     history_.AppendRepeated(bytes[0], block_size_);
   } else if (!blocks_.Decode(bytes, block_max_, frame_.window, history_)) {
-    return Damaged(blocks_.inexact_stream_end() ? kInexactStreamEnd : "compressed block");
+    return DamagedStream(blocks_.inexact_stream_end() ? kInexactStreamEnd
+                                                      : "bloc compressé Zstandard invalide");
   }
   if (frame_.content_size && history_.written() > *frame_.content_size) {
-    return Damaged("frame longer than its content size");
+    return DamagedStream("trame Zstandard plus longue que sa taille annoncée");
   }
   if (frame_.checksum) HashNewOutput();
   if (!last_block_) {
@@ -193,13 +190,14 @@ void ZstdDecoder::HashNewOutput() {
 }
 
 Status ZstdDecoder::OnChecksum(std::span<const uint8_t> bytes) {
-  if (Le32(bytes) != static_cast<uint32_t>(hash_.Digest())) return Damaged("checksum mismatch");
+  if (LoadLittle32(bytes.data()) != static_cast<uint32_t>(hash_.Digest()))
+    return DamagedStream("somme de contrôle Zstandard fausse");
   return EndFrame();
 }
 
 Status ZstdDecoder::EndFrame() {
   if (frame_.content_size && history_.written() != *frame_.content_size) {
-    return Damaged("frame shorter than its content size");
+    return DamagedStream("trame Zstandard plus courte que sa taille annoncée");
   }
   state_ = State::kMagic;
   needed_ = 4;

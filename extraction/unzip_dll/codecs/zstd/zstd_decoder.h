@@ -17,7 +17,7 @@ namespace unzip::codecs {
 
 // The message of damage at a bitstream's end: bits left over, bits read
 // past its start, or a literals lane's last byte without its end mark.
-inline constexpr char kInexactStreamEnd[] = "bitstream not consumed exactly";
+inline constexpr char kInexactStreamEnd[] = "flux de bits Zstandard mal terminé";
 
 class ZstdDecoder final : public StreamDecoder {
  public:

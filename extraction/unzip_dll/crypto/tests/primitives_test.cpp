@@ -186,11 +186,5 @@ TEST(Pbkdf2HmacSha1, RefusesZeroRounds) {
   EXPECT_EQ(status.error().kind, ErrorKind::kInternal);
 }
 
-TEST(SecureZero, ClearsEveryByte) {
-  Bytes secret = FromText("mot de passe");
-  SecureZero(secret.data(), secret.size());
-  EXPECT_EQ(secret, Bytes(secret.size(), 0));
-}
-
 }  // namespace
 }  // namespace unzip::crypto

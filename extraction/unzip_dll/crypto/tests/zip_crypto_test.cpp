@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "crypto/tests/test_bytes.h"
+#include "test_support/read_file.h"
 
 namespace unzip::crypto {
 namespace {
@@ -18,9 +19,7 @@ using testing::Bytes;
 constexpr char kPassword[] = "SECRET";
 
 Bytes ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(CRYPTO_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in) << name;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  return nimbal::testing::ReadWholeFile<Bytes>(std::string(CRYPTO_TEST_DATA_DIR) + "/" + name);
 }
 
 uint16_t Le16(const Bytes& b, std::size_t at) {

@@ -74,6 +74,12 @@ TEST(NamePattern, MatchesWildcardsSetsAndCase) {
       {"ÉTÉ.doc", "été.doc", false, true},
       {"ÉTÉ.doc", "été.doc", true, false},
       {"[A-C]*", "bravo", false, true},
+      {"\xc0\xaa", "abc", true, false},  // an overlong '*' is no wildcard
+      {"a\xc0\xaf"
+       "b",
+       "a/b", false, false},                    // nor an overlong '/' a separator
+      {"\xe9t\xe9", "\xe9t\xe9", false, true},  // bytes that are not UTF-8 match themselves
+      {"\xe9t\xe9", "été", false, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchPattern(c.pattern, c.name, c.sensitive), c.match)
@@ -82,7 +88,9 @@ TEST(NamePattern, MatchesWildcardsSetsAndCase) {
 
 TEST(NamePattern, FoldsCaseBeyondAscii) {
   EXPECT_EQ(FoldCase("ÀÉÎÕÜ-Ÿ-ŁŒ-ΣΩ-ЖЁ-abc"), "àéîõü-ÿ-łœ-σω-жё-abc");
-  EXPECT_EQ(FoldCase("\xff\xfe"), FoldCase("\xff\xfe"));  // not UTF-8: still stable
+  EXPECT_EQ(FoldCase("\xff\xfe"), "\xff\xfe");            // not UTF-8: kept as it was
+  EXPECT_EQ(FoldCase("\xc9T\xc0\xaf"), "\xc9t\xc0\xaf");  // nor folded into a letter or '/'
+  EXPECT_NE(FoldCase("\xc9T\xc0\xaf"), FoldCase("ét/"));
 }
 
 TEST(NormalizeFolder, GivesOurForm) {

@@ -110,13 +110,6 @@ std::string Content(const std::string& data) {
          std::to_string(std::hash<std::string>{}(data)) + ">";
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void WriteFile(const std::filesystem::path& path, const std::string& data) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);

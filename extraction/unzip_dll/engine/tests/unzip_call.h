@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/read_file.h"
 #include "unzip32.h"
 
 namespace unzip::testing {
@@ -52,7 +53,9 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
 // The data itself when short, else its size and hash (short failure output).
 std::string Content(const std::string& data);
 
-std::string ReadFile(const std::filesystem::path& path);
+inline std::string ReadFile(const std::filesystem::path& path) {
+  return nimbal::testing::ReadWholeFile(path);
+}
 void WriteFile(const std::filesystem::path& path, const std::string& data);
 
 // A fresh, empty folder for one test.

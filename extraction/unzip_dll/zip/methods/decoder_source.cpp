@@ -45,9 +45,11 @@ class DecoderSource final : public ByteSource {
     return Status::Ok();
   }
 
+  // Damage reads the same for every method; the decoder's own reason is
+  // kept for a verbose run.
   Error Named(const Error& error) const {
     if (error.kind == ErrorKind::kFormat) {
-      return Error{ErrorKind::kFormat, "Données compressées invalides : " + name_};
+      return Error{ErrorKind::kFormat, "Données compressées invalides : " + name_, error.message};
     }
     return Error{error.kind, error.message + " : " + name_};
   }

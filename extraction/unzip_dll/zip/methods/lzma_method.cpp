@@ -1,6 +1,7 @@
 #include "zip/methods/lzma_method.h"
 
 #include "codecs/lzma/lzma_decoder.h"
+#include "support/little_endian.h"
 #include "zip/methods/decoder_source.h"
 #include "zip/methods/prefixed_decoder.h"
 
@@ -14,7 +15,7 @@ constexpr uint16_t kEndMarkerFlag = 0x0002;
 // The prefix and properties describe the decoder of the rest.
 Result<std::unique_ptr<codecs::StreamDecoder>> MakeDecoder(std::span<const uint8_t> header,
                                                            uint64_t size, bool marker_required) {
-  uint16_t properties_size = static_cast<uint16_t>(header[2] | header[3] << 8);
+  uint16_t properties_size = LoadLittle16(header.data() + 2);
   if (properties_size != kPropertiesSize) {
     return Error{ErrorKind::kFormat, "propriétés LZMA de taille inattendue"};
   }
@@ -23,8 +24,7 @@ Result<std::unique_ptr<codecs::StreamDecoder>> MakeDecoder(std::span<const uint8
   codecs::LzmaStreamOptions options;
   options.properties = *properties;
   const uint8_t* dictionary = header.data() + kPrefixSize + 1;
-  options.dictionary_size =
-      dictionary[0] | dictionary[1] << 8 | dictionary[2] << 16 | uint32_t{dictionary[3]} << 24;
+  options.dictionary_size = LoadLittle32(dictionary);
   options.size = size;
   options.marker_required = marker_required;
   return codecs::MakeLzmaDecoder(options);

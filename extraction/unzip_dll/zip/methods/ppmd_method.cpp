@@ -1,6 +1,7 @@
 #include "zip/methods/ppmd_method.h"
 
 #include "codecs/ppmd/ppmd8_decoder.h"
+#include "support/little_endian.h"
 #include "zip/methods/decoder_source.h"
 #include "zip/methods/prefixed_decoder.h"
 
@@ -12,8 +13,7 @@ std::unique_ptr<ByteSource> MakePpmdSource(std::unique_ptr<ByteSource> compresse
   auto decoder = MakePrefixedDecoder(
       codecs::kPpmdHeaderSize,
       [size](std::span<const uint8_t> header) -> Result<std::unique_ptr<codecs::StreamDecoder>> {
-        auto options =
-            codecs::ParsePpmdHeader(static_cast<uint16_t>(header[0] | header[1] << 8), size);
+        auto options = codecs::ParsePpmdHeader(LoadLittle16(header.data()), size);
         if (!options) return options.error();
         return codecs::MakePpmd8Decoder(*options);
       });

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "test_support/read_file.h"
 #include "zip/tests/read_all.h"
 #include "zip/zip_archive.h"
 
@@ -43,7 +44,7 @@ void ExpectCaughtOrHarmless(const std::filesystem::path& path,
 // leaves every entry's data as it was: the checks leave no way through.
 TEST(DamageTest, EveryFlippedByteIsCaughtOrHarmless) {
   for (const char* name : {"names.zip", "descriptors.zip"}) {
-    std::string good = testing::ReadFileBytes(Fixture(name));
+    std::string good = nimbal::testing::ReadWholeFile(Fixture(name));
     auto original = ZipArchive::Open(Fixture(name));
     ASSERT_TRUE(original);
     std::vector<std::string> expected = ReadAllEntries(*original);
@@ -59,7 +60,7 @@ TEST(DamageTest, EveryFlippedByteIsCaughtOrHarmless) {
 }
 
 TEST(DamageTest, EveryTruncationIsRefused) {
-  std::string good = testing::ReadFileBytes(Fixture("names.zip"));
+  std::string good = nimbal::testing::ReadWholeFile(Fixture("names.zip"));
   for (size_t length = 0; length < good.size(); ++length) {
     auto archive = ZipArchive::Open(testing::WriteTempFile("cut.zip", good.substr(0, length)));
     ASSERT_FALSE(archive) << "cut at " << length;

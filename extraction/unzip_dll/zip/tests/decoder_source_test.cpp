@@ -60,6 +60,7 @@ class PieceSource final : public ByteSource {
 struct Outcome {
   std::string data;
   std::string error;  // empty when the stream ended cleanly
+  std::string detail;
 };
 
 Outcome Decode(const std::string& input, size_t in_piece, size_t out_piece) {
@@ -71,6 +72,7 @@ Outcome Decode(const std::string& input, size_t in_piece, size_t out_piece) {
     auto got = source->Read({reinterpret_cast<uint8_t*>(buffer.data()), buffer.size()});
     if (!got) {
       outcome.error = got.error().message;
+      outcome.detail = got.error().detail;
       return outcome;
     }
     if (*got == 0) return outcome;
@@ -93,14 +95,17 @@ TEST(DecoderSourceTest, FailuresNameTheEntry) {
   struct Case {
     std::string input;
     std::string error;
+    std::string detail;  // the decoder's reason, where it is not in the message
   } cases[] = {
-      {"\2\2", "Données compressées tronquées : a/b.txt"},
-      {"", "Données compressées tronquées : a/b.txt"},
-      {"\2X", "Données compressées invalides : a/b.txt"},
-      {"R", "Refusé (taille 300 Mio) : a/b.txt"},
+      {"\2\2", "Données compressées tronquées : a/b.txt", ""},
+      {"", "Données compressées tronquées : a/b.txt", ""},
+      {"\2X", "Données compressées invalides : a/b.txt", "bad byte"},
+      {"R", "Refusé (taille 300 Mio) : a/b.txt", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.input, 1, 7).error, c.error) << c.input;
+    const Outcome outcome = Decode(c.input, 1, 7);
+    EXPECT_EQ(outcome.error, c.error) << c.input;
+    EXPECT_EQ(outcome.detail, c.detail) << c.input;
   }
 }
 

@@ -53,9 +53,4 @@ void PatchFileByte(const std::filesystem::path& path, uint64_t offset, char byte
   ASSERT_TRUE(file.good()) << path;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace unzip::testing

@@ -22,7 +22,6 @@ const ZipEntry* FindEntry(const ZipArchive& archive, std::string_view name);
 
 // Writes `bytes` to a fresh file in the test's temporary folder.
 std::filesystem::path WriteTempFile(const std::string& name, std::string_view bytes);
-std::string ReadFileBytes(const std::filesystem::path& path);
 // Overwrites one byte of an existing file in place.
 void PatchFileByte(const std::filesystem::path& path, uint64_t offset, char byte);
 

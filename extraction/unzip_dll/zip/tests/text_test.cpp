@@ -1,6 +1,7 @@
 // Name encodings and the byte cursor, where the edge cases live.
 #include <gtest/gtest.h>
 
+#include "support/utf8.h"
 #include "zip/byte_reader.h"
 #include "zip/entry_names.h"
 
@@ -23,7 +24,7 @@ TEST(TextTest, Utf8Validity) {
       {"\xed\xa0\x80", false},      // surrogate
       {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
   };
-  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(utf8::IsWellFormed(c.text), c.valid) << c.text;
 }
 
 TEST(TextTest, Cp437KeepsAsciiAndMapsTheUpperHalf) {

@@ -1,13 +1,13 @@
 #pragma once
-// Reaches the test double through the same file the installer loads.
+// Reaches the test double through the same file the installer loads,
+// beside the test binary.
 #include <string>
 #include <vector>
 
-#include "extraction/extraction_run_state.h"
 #include "platform/ansi_text.h"
 #include "platform/executable_folder.h"
 #include "platform/shared_library.h"
-#include "unzip_double.h"
+#include "test_support/unzip32_double/unzip32_double.h"
 
 namespace nimbal::testing {
 
@@ -56,8 +56,5 @@ inline DoubleStep Step(int32_t kind) {
   step.kind = kind;
   return step;
 }
-
-// Every test starts from the state of a fresh process.
-inline void ResetRunState() { RunState() = ExtractionRunState{}; }
 
 }  // namespace nimbal::testing

@@ -1,4 +1,4 @@
-#include "library_records.h"
+#include "extract_call_records.h"
 
 #include <cstddef>
 
@@ -21,7 +21,7 @@ void Encode(const std::vector<std::wstring>& patterns, std::vector<std::string>&
 
 }  // namespace
 
-LibraryRecords::LibraryRecords(const ToolOptions& options)
+ExtractCallRecords::ExtractCallRecords(const ToolOptions& options)
     : archive_(platform::ToLibraryText(options.archive)),
       destination_(platform::ToLibraryText(options.destination)) {
   UnzipOptionRecord& r = options_;

@@ -1,9 +1,9 @@
+#include "extract_call_records.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "library_records.h"
 
 namespace nimbal_unzip {
 namespace {
@@ -33,7 +33,7 @@ void ExpectSlots(const UnzipOptionRecord& r, const Slots& s, const char* label) 
   EXPECT_EQ(r.Privilege, 0);
 }
 
-TEST(LibraryRecords, EachOptionFillsItsSlots) {
+TEST(ExtractCallRecords, EachOptionFillsItsSlots) {
   struct Case {
     const char* label;
     void (*change)(ToolOptions&);
@@ -67,18 +67,18 @@ TEST(LibraryRecords, EachOptionFillsItsSlots) {
     c.change(options);
     Slots slots;
     c.expect(slots);
-    LibraryRecords records(options);
+    ExtractCallRecords records(options);
     ExpectSlots(records.Options(), slots, c.label);
   }
 }
 
-TEST(LibraryRecords, CarriesPathsAndNameLists) {
+TEST(ExtractCallRecords, CarriesPathsAndNameLists) {
   ToolOptions options;
   options.archive = L"dir/a*.zip";
   options.destination = L"out";
   options.include = {L"*.txt", L"b?"};
   options.exclude = {L"[xy]*"};
-  LibraryRecords records(options);
+  ExtractCallRecords records(options);
   EXPECT_STREQ(records.Options().ZipFileName, "dir/a*.zip");
   EXPECT_STREQ(records.Options().ExtractDir, "out");
   ASSERT_EQ(records.IncludeCount(), 2);
@@ -89,11 +89,11 @@ TEST(LibraryRecords, CarriesPathsAndNameLists) {
   EXPECT_STREQ(records.ExcludeList()->names[0], "[xy]*");
 }
 
-TEST(LibraryRecords, AFolderNotGivenIsNull) {
+TEST(ExtractCallRecords, AFolderNotGivenIsNull) {
   ToolOptions options;
   options.archive = L"a.zip";
   options.list = true;
-  LibraryRecords records(options);
+  ExtractCallRecords records(options);
   EXPECT_EQ(records.Options().ExtractDir, nullptr);
   EXPECT_EQ(records.IncludeCount(), 0);
   EXPECT_EQ(records.ExcludeCount(), 0);

@@ -4,7 +4,7 @@
 // Exported under another name, so that the entry looked up is missing.
 #define Wiz_SingleEntryUnzip Wiz_SingleEntryUnzip_Renamed
 #endif
-#include "unzip_double.h"
+#include "test_support/unzip32_double/unzip32_double.h"
 
 #include <cstring>
 
@@ -43,11 +43,12 @@ void RecordCallbacks(const UnzipCallbackRecord& c) {
   std::memcpy(g_recording.callback_private, c.library_private, sizeof c.library_private);
 }
 
-void Play(DoubleStep& step, const UnzipCallbackRecord& c) {
+// False when the run stops here.
+bool Play(DoubleStep& step, const UnzipCallbackRecord& c) {
   static char name[UNZIP_LONG_BUFFER_SIZE] = "entry.txt";
   switch (step.kind) {
     case DOUBLE_PRINT:
-      step.result = c.print(const_cast<char*>(step.text), step.count);
+      if (c.print != nullptr) step.result = c.print(const_cast<char*>(step.text), step.count);
       break;
     case DOUBLE_PASSWORD: {
       static char prompt[UNZIP_SHORT_BUFFER_SIZE] = "Enter password";
@@ -59,8 +60,8 @@ void Play(DoubleStep& step, const UnzipCallbackRecord& c) {
       step.result = c.replace(name);
       break;
     case DOUBLE_SERVICE:
-      step.result = c.service(name, 10);
-      break;
+      if (c.service != nullptr) step.result = c.service(name, 10);
+      return step.result == 0;
     case DOUBLE_LISTING: {
       static char method[UNZIP_SHORT_BUFFER_SIZE] = "Deflate";
       c.listing(step.size, step.size / 2, 50, step.month, step.day, step.year, step.hour,
@@ -68,6 +69,7 @@ void Play(DoubleStep& step, const UnzipCallbackRecord& c) {
       break;
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -82,6 +84,7 @@ UZ_API void UZ_CALL TestDouble_Script(const DoubleScript* script) {
 UZ_API const DoubleRecording* UZ_CALL TestDouble_Recording(void) { return &g_recording; }
 
 UZ_API int32_t UZ_CALL UzpVersion2(UnzipVersionRecord* record) {
+  if (record == nullptr) return 1;
   if (++g_recording.version_calls == 1 && g_recording.extract_calls == 0) {
     g_recording.version_before_extract = 1;
   }
@@ -96,6 +99,7 @@ UZ_API int32_t UZ_CALL Wiz_SingleEntryUnzip(int32_t include_count, UnzipNameList
                                             int32_t exclude_count, UnzipNameList* exclude_names,
                                             UnzipOptionRecord* options,
                                             UnzipCallbackRecord* callbacks) {
+  if (options == nullptr || callbacks == nullptr) return UNZIP_ERROR_ARGUMENTS;
   ++g_recording.extract_calls;
   g_recording.include_count = include_count;
   g_recording.exclude_count = exclude_count;
@@ -104,7 +108,9 @@ UZ_API int32_t UZ_CALL Wiz_SingleEntryUnzip(int32_t include_count, UnzipNameList
   if (exclude_names != nullptr) g_recording.exclude_non_null = NonNull(exclude_names);
   RecordOptions(*options);
   RecordCallbacks(*callbacks);
-  for (int32_t i = 0; i < g_script.step_count; ++i) Play(g_script.steps[i], *callbacks);
+  for (int32_t i = 0; i < g_script.step_count; ++i) {
+    if (!Play(g_script.steps[i], *callbacks)) return UNZIP_ERROR_ABORTED;
+  }
   return g_script.extract_result;
 }
 

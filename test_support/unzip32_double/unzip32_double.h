@@ -1,8 +1,9 @@
 /* A stand-in for the UnZip library: records what the installer hands over
-   and plays a scripted run of callbacks. Shared by the double and the
-   tests that drive it. */
-#ifndef NIMBAL_UNZIP_DOUBLE_H
-#define NIMBAL_UNZIP_DOUBLE_H
+   and plays a scripted run of callbacks, as a real shared library under the
+   library's own file name. Shared by the double and the tests that drive
+   it. */
+#ifndef NIMBAL_UNZIP32_DOUBLE_H
+#define NIMBAL_UNZIP32_DOUBLE_H
 
 #include <stdint.h>
 
@@ -23,9 +24,11 @@ enum DoubleStepKind {
 #define DOUBLE_PASSWORD_BUFFER 300
 #define DOUBLE_UNTOUCHED_BYTE 0xA5 /* fills the password buffer before the call */
 #define DOUBLE_OPTION_SLOTS 15
+#define DOUBLE_SLOT_HONOR_DIRECTORIES 9 /* in option_slots, the record's order */
 
 /* One callback call. The double writes `result` and, for a password step,
-   `buffer` as the callback left it. */
+   `buffer` as the callback left it. A service call answered with non-zero
+   stops the run with UNZIP_ERROR_ABORTED, as the library does. */
 typedef struct DoubleStep {
   int32_t kind;
   const char* text; /* print: the bytes handed over; listing: the entry name */

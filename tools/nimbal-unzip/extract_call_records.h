@@ -11,11 +11,11 @@
 
 namespace nimbal_unzip {
 
-class LibraryRecords {
+class ExtractCallRecords {
  public:
-  explicit LibraryRecords(const ToolOptions& options);
-  LibraryRecords(const LibraryRecords&) = delete;
-  LibraryRecords& operator=(const LibraryRecords&) = delete;
+  explicit ExtractCallRecords(const ToolOptions& options);
+  ExtractCallRecords(const ExtractCallRecords&) = delete;
+  ExtractCallRecords& operator=(const ExtractCallRecords&) = delete;
 
   UnzipOptionRecord& Options() { return options_; }
   int32_t IncludeCount() const { return static_cast<int32_t>(include_.size()); }
