@@ -18,8 +18,6 @@ constexpr int kGroupSize = 50;
 // Selectors past this many are read and ignored, as every reader does.
 constexpr uint32_t kMaxSelectors = 18002;
 
-Error Damaged(const char* what) { return Error{ErrorKind::kFormat, what}; }
-
 struct SymbolMap {
   std::array<uint8_t, 256> bytes{};  // byte of each used symbol, in order
   int count = 0;
@@ -41,14 +39,14 @@ SymbolMap ReadSymbolMap(MsbBitReader& bits) {
 // Selectors are move-to-front coded indices of the tables, in unary.
 Result<std::vector<uint8_t>> ReadSelectors(MsbBitReader& bits, int tables) {
   uint32_t count = bits.Read(15);
-  if (count == 0) return Damaged("bzip2 sans sélecteur");
+  if (count == 0) return DamagedStream("bzip2 sans sélecteur");
   std::array<uint8_t, kMaxTables> order{0, 1, 2, 3, 4, 5};
   std::vector<uint8_t> selectors;
   selectors.reserve(std::min(count, kMaxSelectors));
   for (uint32_t i = 0; i < count; ++i) {
     int index = 0;
     while (bits.Bit()) {
-      if (++index >= tables) return Damaged("sélecteur bzip2 hors limites");
+      if (++index >= tables) return DamagedStream("sélecteur bzip2 hors limites");
     }
     uint8_t table = order[index];
     for (; index > 0; --index) order[index] = order[index - 1];
@@ -66,16 +64,16 @@ Status ReadTable(MsbBitReader& bits, int symbols, Bzip2Huffman& table) {
   for (int symbol = 0; symbol < symbols; ++symbol) {
     for (;;) {
       if (length < 1 || length > Bzip2Huffman::kMaxLength) {
-        return Damaged("longueur de code bzip2 invalide");
+        return DamagedStream("longueur de code bzip2 invalide");
       }
       if (!bits.Bit()) break;
       length += bits.Bit() ? -1 : 1;
-      if (bits.overran()) return Damaged("table bzip2 tronquée");
+      if (bits.overran()) return DamagedStream("table bzip2 tronquée");
     }
     lengths[symbol] = static_cast<uint8_t>(length);
   }
   if (!table.Build({lengths.data(), static_cast<size_t>(symbols)})) {
-    return Damaged(kOversubscribedTable);
+    return DamagedStream(kOversubscribedTable);
   }
   return Status::Ok();
 }
@@ -169,7 +167,7 @@ struct LastColumn {
   }
   bits = in;
   column.size = size;
-  if (damage != nullptr) return Damaged(damage);
+  if (damage != nullptr) return DamagedStream(damage);
   return Status::Ok();
 }
 
@@ -180,10 +178,10 @@ Result<Bzip2Block> ReadBzip2Block(MsbBitReader& bits, std::span<uint8_t> last) {
   Bzip2Block block;
   block.origin = bits.Read(24);
   SymbolMap map = ReadSymbolMap(bits);
-  if (map.count == 0) return Damaged("bloc bzip2 sans symbole");
+  if (map.count == 0) return DamagedStream("bloc bzip2 sans symbole");
   int table_count = static_cast<int>(bits.Read(3));
   if (table_count < kMinTables || table_count > kMaxTables) {
-    return Damaged("nombre de tables bzip2 invalide");
+    return DamagedStream("nombre de tables bzip2 invalide");
   }
   auto selectors = ReadSelectors(bits, table_count);
   if (!selectors) return selectors.error();
@@ -197,7 +195,7 @@ Result<Bzip2Block> ReadBzip2Block(MsbBitReader& bits, std::span<uint8_t> last) {
                                map, last, column);
   if (!symbols) return symbols.error();
   block.size = column.size;
-  if (block.origin >= block.size) return Damaged("origine bzip2 hors du bloc");
+  if (block.origin >= block.size) return DamagedStream("origine bzip2 hors du bloc");
   block.counts = column.counts;
   return block;
 }

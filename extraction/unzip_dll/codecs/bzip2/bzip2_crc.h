@@ -5,23 +5,11 @@
 #include <cstdint>
 #include <span>
 
-#include "codecs/shared/crc_table.h"
+#include "support/crc_table.h"
 
 namespace unzip::codecs {
 
-// Table k advances a byte through k further zero bytes, so that eight
-// bytes take eight independent lookups instead of a chain of eight.
-inline constexpr auto kBzip2CrcTables = [] {
-  std::array<std::array<uint32_t, 256>, 8> tables{};
-  tables[0] = MakeCrcTable<uint32_t>(0x04c11db7u, false);
-  for (size_t k = 1; k < tables.size(); ++k) {
-    for (size_t byte = 0; byte < 256; ++byte) {
-      uint32_t previous = tables[k - 1][byte];
-      tables[k][byte] = (previous << 8) ^ tables[0][previous >> 24];
-    }
-  }
-  return tables;
-}();
+inline constexpr auto kBzip2CrcTables = MakeSliceTables<uint32_t>(0x04c11db7u, false);
 
 // Continues a register that starts at 0xffffffff and is inverted at the end.
 inline uint32_t UpdateBzip2Crc(uint32_t crc, std::span<const uint8_t> bytes) {

@@ -21,8 +21,6 @@ constexpr uint32_t kBlockUnit = 100000;
 constexpr size_t kCodedBytesPerUnit = kBlockUnit * 20 / 8;
 constexpr size_t kCodedSlack = 64 * 1024;
 
-Error Damaged(const char* what) { return Error{ErrorKind::kFormat, what}; }
-
 class Bzip2Decoder final : public StreamDecoder {
  public:
   Result<DecodeStep> Decode(std::span<const uint8_t> in, std::span<uint8_t> out,
@@ -74,7 +72,7 @@ class Bzip2Decoder final : public StreamDecoder {
     if (filled_ < 4) return false;
     if (input_[0] != 'B' || input_[1] != 'Z' || input_[2] != 'h' || input_[3] < '1' ||
         input_[3] > '9') {
-      return Damaged("en-tête bzip2 invalide");
+      return DamagedStream("en-tête bzip2 invalide");
     }
     uint32_t units = input_[3] - '0';
     text_.Resize(size_t{units} * kBlockUnit);
@@ -93,7 +91,8 @@ class Bzip2Decoder final : public StreamDecoder {
     auto read = ReadBlockOrEnd(bits);
     if (bits.overran()) {
       size_t start = bit_position_ / 8;
-      if (!ended && start == 0 && filled_ == input_.size()) return Damaged("bloc bzip2 trop long");
+      if (!ended && start == 0 && filled_ == input_.size())
+        return DamagedStream("bloc bzip2 trop long");
       retry_at_ = std::min(start + (filled_ - start) * 2, input_.size());
       return false;  // at the input's end this reports the truncation
     }
@@ -120,10 +119,10 @@ class Bzip2Decoder final : public StreamDecoder {
     magic |= bits.Read(24);
     uint32_t crc = bits.Read(32);
     if (magic == kEndMagic) {
-      if (crc != stream_crc_) return Damaged("CRC de flux bzip2 faux");
+      if (crc != stream_crc_) return DamagedStream("CRC de flux bzip2 faux");
       return std::optional<BlockStart>();
     }
-    if (magic != kBlockMagic) return Damaged("bloc bzip2 sans signature");
+    if (magic != kBlockMagic) return DamagedStream("bloc bzip2 sans signature");
     auto block = ReadBzip2Block(bits, text_.span());
     if (!block) return block.error();
     return std::optional<BlockStart>(BlockStart{crc, *block});
@@ -216,7 +215,7 @@ class Bzip2Decoder final : public StreamDecoder {
   }
 
   Status FinishBlock() {
-    if (~crc_ != block_crc_) return Damaged("CRC de bloc bzip2 faux");
+    if (~crc_ != block_crc_) return DamagedStream("CRC de bloc bzip2 faux");
     stream_crc_ = CombineBzip2Crc(stream_crc_, block_crc_);
     state_ = State::kBlockStart;
     return Status::Ok();
