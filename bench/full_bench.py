@@ -23,7 +23,7 @@ sizes, CRC-32).
 
 Usage: full_bench.py --tool PATH --floor PATH [--tool-win EXE --bare-loop EXE]
                      [--before PATH] [--before-win EXE] [--rounds N]
-                     [--only TABLE|ARCHIVE ...] [--doc PATH] [--plan]
+                     [--only TABLE|ARCHIVE ...] [--cpus LIST] [--doc PATH] [--plan]
 """
 import argparse
 import datetime
@@ -54,16 +54,19 @@ WINESERVER = "/usr/lib/wine/wineserver"
 
 # --- running one extraction ---------------------------------------------------
 
-def timed(argv, dest, env=None, keep=False):
+def timed(argv, dest, env=None, keep=False, cpus=None):
     """Wall, CPU (user + system) and memory of one run into the new folder DEST.
 
     GNU time starts the program, so that its peak is not Python's; its
-    standard output is kept for the programs that report their own times."""
+    standard output is kept for the programs that report their own times.
+    With CPUS (a taskset list), the run and its threads stay on those CPUs:
+    two of them stand for a 2-core machine on a larger one."""
     os.makedirs(dest)
+    pin = ["taskset", "-c", cpus] if cpus else []
     report, output = dest + ".rusage", dest + ".stdout"
     start = time.perf_counter()
     with open(output, "wb") as out, open(dest + ".stderr", "wb") as err:
-        child = subprocess.Popen(["/usr/bin/time", "-f", "%M %U %S", "-o", report] + argv,
+        child = subprocess.Popen(pin + ["/usr/bin/time", "-f", "%M %U %S", "-o", report] + argv,
                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=env)
         anon_kib = 0
         while child.poll() is None:
@@ -182,7 +185,7 @@ def stop_wine(env):
 
 # --- rounds -------------------------------------------------------------------
 
-def measure(groups, rounds, scratch):
+def measure(groups, rounds, scratch, cpus=None):
     results = {}  # (table, archive, tool) -> [run]
     checked = set()
     shutil.rmtree(scratch, ignore_errors=True)
@@ -194,7 +197,7 @@ def measure(groups, rounds, scratch):
             for tool in tools[turn:] + tools[:turn]:
                 key = (table, name, tool.name)
                 dest = os.path.join(scratch, "-".join(key).replace(" ", "-"))
-                result = timed(tool.argv(dest), dest, tool.env, keep=key not in checked)
+                result = timed(tool.argv(dest), dest, tool.env, keep=key not in checked, cpus=cpus)
                 if key not in checked:
                     check_output(archive, dest, tool)
                     checked.add(key)
@@ -406,7 +409,8 @@ def section(state, args, tables, peer_names, method_names, results):
         f"- Time: {when} to {ended.strftime('%H:%M')} UTC; load average (1, 5, 15 min) "
         f"{state['load_before']} before, {load_average()} after.",
         f"- Machine: {state['cpu']}, {state['cores']} cores, {state['kernel']}; "
-        f"bench/out on {state['fs']}.",
+        f"bench/out on {state['fs']}."
+        + (f" Every run pinned to CPUs {args.cpus} (taskset)." if args.cpus else ""),
         f"- Ours: {state['ours']}, release build."
         + (f" Before: {state['before']}." if state["before"] else "")
         + (f" Before on Windows: `{args.before_win}`." if args.before_win else ""),
@@ -492,6 +496,9 @@ def parse(argv):
     parser.add_argument("--before-win", help="another win64 nimbal-unzip.exe")
     parser.add_argument("--archives", default=os.path.join(BENCH, "out"))
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--cpus", metavar="LIST",
+                        help="run every tool on these CPUs only (taskset -c LIST), say 2,3 "
+                             "for a 2-core machine")
     parser.add_argument("--only", nargs="+", metavar="TABLE|ARCHIVE",
                         help=f"tables ({' '.join(TABLES)}) and archives "
                              f"({' '.join(PEER_ARCHIVES + METHODS)}, many = small)")
@@ -530,7 +537,7 @@ def main():
     try:
         if wine:
             groups += plan_windows(args, wine)
-        results = measure(groups, args.rounds, os.path.join(args.archives, "scratch"))
+        results = measure(groups, args.rounds, os.path.join(args.archives, "scratch"), args.cpus)
     finally:
         if wine:
             stop_wine(wine)
