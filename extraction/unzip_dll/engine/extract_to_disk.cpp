@@ -178,7 +178,8 @@ Status WriteEntry(const ArchiveRun& run, EntryReader& reader, const ZipEntry& en
   if (*mapped) return Status::Ok();
   ByteSink to_file = [&](std::span<const uint8_t> p) { return file.Write(p.data(), p.size()); };
   bool crlf = WantsCrlf(run, entry);
-  if (!crlf) {
+  // Only inflated entries are read whole; others would take a buffer for nothing.
+  if (!crlf && MostPerByte(entry.method) != 0) {
     Result<bool> whole = CopyWholeEntry(reader, entry.uncompressed_size, to_file);
     if (!whole) return whole.error();
     if (*whole) return Status::Ok();
