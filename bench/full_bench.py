@@ -15,9 +15,10 @@ Tables (each can be left out with --only):
 plus the memory of every run of our tools (peak resident, anonymous peak).
 
 Each round runs every archive with every tool, the tools in an order that
-turns from round to round, into a fresh folder beside the archives (same
-file system), the archive read once before so that it sits in the page
-cache, and a sync after each run; the figures are medians of the rounds.
+turns from round to round (backwards every other round), into a fresh
+folder beside the archives (same file system), the archive read once before
+so that it sits in the page cache, and a sync after each run; the figures
+are medians of the rounds.
 The floor's output is checked once per archive against the archive (names,
 sizes, CRC-32).
 
@@ -194,7 +195,12 @@ def measure(groups, rounds, scratch, cpus=None):
         for table, name, archive, tools in groups:
             harness.warm(archive)
             turn = r % len(tools)
-            for tool in tools[turn:] + tools[:turn]:
+            order = tools[turn:] + tools[:turn]
+            # Backwards every other round, so that no tool always runs just
+            # after the same one (after the floor, which frees a gigabyte).
+            if r % 2:
+                order.reverse()
+            for tool in order:
                 key = (table, name, tool.name)
                 dest = os.path.join(scratch, "-".join(key).replace(" ", "-"))
                 result = timed(tool.argv(dest), dest, tool.env, keep=key not in checked, cpus=cpus)
