@@ -15,15 +15,16 @@ Tables (each can be left out with --only):
 plus the memory of every run of our tools (peak resident, anonymous peak).
 
 Each round runs every archive with every tool, the tools in an order that
-turns from round to round, into a fresh folder beside the archives (same
-file system), the archive read once before so that it sits in the page
-cache, and a sync after each run; the figures are medians of the rounds.
+turns from round to round (backwards every other round), into a fresh
+folder beside the archives (same file system), the archive read once before
+so that it sits in the page cache, and a sync after each run; the figures
+are medians of the rounds.
 The floor's output is checked once per archive against the archive (names,
 sizes, CRC-32).
 
 Usage: full_bench.py --tool PATH --floor PATH [--tool-win EXE --bare-loop EXE]
                      [--before PATH] [--before-win EXE] [--rounds N]
-                     [--only TABLE|ARCHIVE ...] [--doc PATH] [--plan]
+                     [--only TABLE|ARCHIVE ...] [--cpus LIST] [--doc PATH] [--plan]
 """
 import argparse
 import datetime
@@ -54,16 +55,19 @@ WINESERVER = "/usr/lib/wine/wineserver"
 
 # --- running one extraction ---------------------------------------------------
 
-def timed(argv, dest, env=None, keep=False):
+def timed(argv, dest, env=None, keep=False, cpus=None):
     """Wall, CPU (user + system) and memory of one run into the new folder DEST.
 
     GNU time starts the program, so that its peak is not Python's; its
-    standard output is kept for the programs that report their own times."""
+    standard output is kept for the programs that report their own times.
+    With CPUS (a taskset list), the run and its threads stay on those CPUs:
+    two of them stand for a 2-core machine on a larger one."""
     os.makedirs(dest)
+    pin = ["taskset", "-c", cpus] if cpus else []
     report, output = dest + ".rusage", dest + ".stdout"
     start = time.perf_counter()
     with open(output, "wb") as out, open(dest + ".stderr", "wb") as err:
-        child = subprocess.Popen(["/usr/bin/time", "-f", "%M %U %S", "-o", report] + argv,
+        child = subprocess.Popen(pin + ["/usr/bin/time", "-f", "%M %U %S", "-o", report] + argv,
                                  stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=env)
         anon_kib = 0
         while child.poll() is None:
@@ -182,7 +186,7 @@ def stop_wine(env):
 
 # --- rounds -------------------------------------------------------------------
 
-def measure(groups, rounds, scratch):
+def measure(groups, rounds, scratch, cpus=None):
     results = {}  # (table, archive, tool) -> [run]
     checked = set()
     shutil.rmtree(scratch, ignore_errors=True)
@@ -191,10 +195,15 @@ def measure(groups, rounds, scratch):
         for table, name, archive, tools in groups:
             harness.warm(archive)
             turn = r % len(tools)
-            for tool in tools[turn:] + tools[:turn]:
+            order = tools[turn:] + tools[:turn]
+            # Backwards every other round, so that no tool always runs just
+            # after the same one (after the floor, which frees a gigabyte).
+            if r % 2:
+                order.reverse()
+            for tool in order:
                 key = (table, name, tool.name)
                 dest = os.path.join(scratch, "-".join(key).replace(" ", "-"))
-                result = timed(tool.argv(dest), dest, tool.env, keep=key not in checked)
+                result = timed(tool.argv(dest), dest, tool.env, keep=key not in checked, cpus=cpus)
                 if key not in checked:
                     check_output(archive, dest, tool)
                     checked.add(key)
@@ -406,7 +415,8 @@ def section(state, args, tables, peer_names, method_names, results):
         f"- Time: {when} to {ended.strftime('%H:%M')} UTC; load average (1, 5, 15 min) "
         f"{state['load_before']} before, {load_average()} after.",
         f"- Machine: {state['cpu']}, {state['cores']} cores, {state['kernel']}; "
-        f"bench/out on {state['fs']}.",
+        f"bench/out on {state['fs']}."
+        + (f" Every run pinned to CPUs {args.cpus} (taskset)." if args.cpus else ""),
         f"- Ours: {state['ours']}, release build."
         + (f" Before: {state['before']}." if state["before"] else "")
         + (f" Before on Windows: `{args.before_win}`." if args.before_win else ""),
@@ -492,6 +502,9 @@ def parse(argv):
     parser.add_argument("--before-win", help="another win64 nimbal-unzip.exe")
     parser.add_argument("--archives", default=os.path.join(BENCH, "out"))
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--cpus", metavar="LIST",
+                        help="run every tool on these CPUs only (taskset -c LIST), say 2,3 "
+                             "for a 2-core machine")
     parser.add_argument("--only", nargs="+", metavar="TABLE|ARCHIVE",
                         help=f"tables ({' '.join(TABLES)}) and archives "
                              f"({' '.join(PEER_ARCHIVES + METHODS)}, many = small)")
@@ -530,7 +543,7 @@ def main():
     try:
         if wine:
             groups += plan_windows(args, wine)
-        results = measure(groups, args.rounds, os.path.join(args.archives, "scratch"))
+        results = measure(groups, args.rounds, os.path.join(args.archives, "scratch"), args.cpus)
     finally:
         if wine:
             stop_wine(wine)

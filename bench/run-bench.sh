@@ -3,7 +3,7 @@
 # every method and a bare Win32 loop under wine64, in one run, and writes the
 # result at the top of docs/performance.md's measurements.
 #
-#   bench/run-bench.sh [--rounds N] [--only TABLE|ARCHIVE ...]
+#   bench/run-bench.sh [--rounds N] [--only TABLE|ARCHIVE ...] [--cpus LIST]
 #                      [--before NIMBAL_UNZIP] [--before-win NIMBAL_UNZIP_EXE]
 #                      [--doc PATH]
 #

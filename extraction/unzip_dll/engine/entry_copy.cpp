@@ -1,13 +1,18 @@
 #include "engine/entry_copy.h"
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 
+#include "codecs/shared/raw_buffer.h"
 #include "engine/front_end.h"
 
 namespace unzip {
 namespace {
 
 constexpr std::size_t kPieceSize = 256 * 1024;
+// As large as an entry inflated whole gets: beyond it, entries stream.
+constexpr uint64_t kWholeAtMost = 8u << 20;
 
 class LineEndConverter {
  public:
@@ -46,6 +51,25 @@ Result<uint64_t> CopyEntry(EntryReader& reader, bool crlf, const ByteSink& sink)
     total += piece.size();
     front_end::CountProcessed(piece.size());
   }
+}
+
+Result<bool> CopyWholeEntry(EntryReader& reader, uint64_t size, const ByteSink& sink) {
+  if (size == 0 || size > kWholeAtMost) return false;
+  if (Status stop = front_end::CheckStop(); !stop) return stop.error();
+  // In steps of powers of two, so that the next entry reuses this one's
+  // pages instead of faulting in new ones.
+  auto bytes = static_cast<std::size_t>(size);
+  codecs::RawBuffer<uint8_t> buffer(std::bit_ceil(std::max(bytes, kPieceSize)));
+  Result<bool> whole = reader.ReadWhole(buffer.span().first(bytes));
+  if (!whole || !*whole) return whole;
+  for (std::span<const uint8_t> left = buffer.span().first(bytes); !left.empty();) {
+    std::span<const uint8_t> piece = left.first(std::min(kPieceSize, left.size()));
+    if (Status s = sink(piece); !s) return s.error();
+    front_end::CountProcessed(piece.size());
+    left = left.subspan(piece.size());
+    if (Status stop = front_end::CheckStop(); !stop && !left.empty()) return stop.error();
+  }
+  return true;
 }
 
 Result<std::vector<uint8_t>> ReadSmallEntry(EntryReader& reader, std::size_t limit) {

@@ -17,6 +17,11 @@ using ByteSink = std::function<Status(std::span<const uint8_t>)>;
 // Returns the number of bytes given to the sink.
 Result<uint64_t> CopyEntry(EntryReader& reader, bool crlf, const ByteSink& sink);
 
+// Where `reader` can fill a buffer of the entry's `size` in one go (a
+// small deflated entry), does so and hands it to `sink` in the pieces
+// CopyEntry would; false, nothing read, where it cannot.
+Result<bool> CopyWholeEntry(EntryReader& reader, uint64_t size, const ByteSink& sink);
+
 // Reads a small entry (a link target) whole; kFormat beyond `limit`.
 Result<std::vector<uint8_t>> ReadSmallEntry(EntryReader& reader, std::size_t limit);
 

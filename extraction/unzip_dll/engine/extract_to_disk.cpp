@@ -176,9 +176,15 @@ Status WriteEntry(const ArchiveRun& run, EntryReader& reader, const ZipEntry& en
   Result<bool> mapped = StageMapped(run, reader, entry, file);
   if (!mapped) return mapped.error();
   if (*mapped) return Status::Ok();
-  Result<uint64_t> copied =
-      CopyEntry(reader, WantsCrlf(run, entry),
-                [&](std::span<const uint8_t> p) { return file.Write(p.data(), p.size()); });
+  ByteSink to_file = [&](std::span<const uint8_t> p) { return file.Write(p.data(), p.size()); };
+  bool crlf = WantsCrlf(run, entry);
+  // Only inflated entries are read whole; others would take a buffer for nothing.
+  if (!crlf && MostPerByte(entry.method) != 0) {
+    Result<bool> whole = CopyWholeEntry(reader, entry.uncompressed_size, to_file);
+    if (!whole) return whole.error();
+    if (*whole) return Status::Ok();
+  }
+  Result<uint64_t> copied = CopyEntry(reader, crlf, to_file);
   if (!copied) return copied.error();
   return Status::Ok();
 }

@@ -75,7 +75,14 @@ Block BlockCache::TakeKept(size_t bytes) {
 }
 
 void BlockCache::Keep(Block block) {
-  kept_.push_back(block);
+  // Buffers come back from destructors: with no memory left to note this
+  // one, it goes back to the system instead of throwing.
+  try {
+    kept_.push_back(block);
+  } catch (const std::bad_alloc&) {
+    Free(block);
+    return;
+  }
   kept_bytes_ += block.bytes;
   while (kept_.size() > kKeptBlocks || kept_bytes_ > kKeptBytes) {
     FreeKept(std::min_element(kept_.begin(), kept_.end(), BySize));

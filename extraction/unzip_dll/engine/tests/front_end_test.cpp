@@ -97,6 +97,19 @@ TEST_F(FrontEndTest, AStopBeforeTheCallWritesNothingAndABindClearsIt) {
   EXPECT_EQ(Processed(), 1u);
 }
 
+TEST_F(FrontEndTest, EveryByteOfEveryEntryIsCountedOnce) {
+  // Stored, deflated small enough to be held whole, and streamed.
+  const std::string small = LargeData(600'000);
+  const std::string large = LargeData(9u << 20);
+  std::vector<ZipItem> items = {File("stored.bin", small), File("small.bin", small),
+                                File("large.bin", large)};
+  items[1].deflate = items[2].deflate = true;
+  UnzipCall call(Archive(items), dest_);
+  ASSERT_EQ(call.Run(), UNZIP_OK) << call.log.printed;
+  EXPECT_EQ(Processed(), 2 * small.size() + large.size());
+  EXPECT_EQ(ReadFile(dest_ / "small.bin"), small);
+}
+
 TEST_F(FrontEndTest, ShortRecordsAndNullPointersAreRefused) {
   UnzipFrontEndHooks hooks{};
   hooks.length = sizeof hooks - 1;

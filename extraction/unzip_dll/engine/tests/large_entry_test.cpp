@@ -1,5 +1,6 @@
-// Entries large enough to be inflated in one go into the mapped output:
-// the same size and CRC checks as streamed ones, nothing left on failure.
+// Entries inflated in one go, into the mapped output when large, into a
+// buffer of their own size when small: the same size and CRC checks as
+// streamed ones, nothing left on failure.
 #include <cstring>
 
 #include "engine/tests/engine_fixture.h"
@@ -9,10 +10,10 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-// Compressible, but not one repeated byte: 9 MiB and a little.
-std::string LargeData() {
+// Compressible, but not one repeated byte.
+std::string Data(std::size_t size) {
   std::string data;
-  for (uint32_t i = 0; data.size() < (9u << 20) + 7; ++i) data += std::to_string(i * 2654435761u);
+  for (uint32_t i = 0; data.size() < size; ++i) data += std::to_string(i * 2654435761u);
   return data;
 }
 
@@ -38,8 +39,9 @@ struct LargeArchive {
   std::string name;
 };
 
-LargeArchive Deflated() {
-  LargeArchive large{"", LargeData(), "big/data.bin"};
+// 9 MiB and a little is mapped; 600 KB, several pieces, is held whole.
+LargeArchive Deflated(std::size_t size) {
+  LargeArchive large{"", Data(size), "big/data.bin"};
   ZipItem item = File(large.name, large.data);
   item.deflate = true;
   large.zip = BuildZip({item});
@@ -52,9 +54,10 @@ LargeArchive Deflated64() {
   return {ReadFile(dir / "large64.zip"), ReadFile(dir / "large64.bin"), "data.bin"};
 }
 
-TEST_F(EngineTest, ALargeEntryIsCheckedWholeAndLeavesNothingWhenItLies) {
-  for (const auto& [method, large] :
-       {std::pair{"Deflate", Deflated()}, {"Deflate64", Deflated64()}}) {
+TEST_F(EngineTest, AnEntryInflatedWholeIsCheckedAndLeavesNothingWhenItLies) {
+  for (const auto& [method, large] : {std::pair{"Deflate", Deflated((9u << 20) + 7)},
+                                      {"Deflate64", Deflated64()},
+                                      {"small Deflate", Deflated(600'007)}}) {
     const auto size = static_cast<uint32_t>(large.data.size());
     struct Case {
       const char* label;

@@ -2,6 +2,7 @@
 // from memory to memory: used for entries small enough to hold twice, and
 // for larger ones from the mapped archive into the mapped output file.
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace {
 
 // Both the compressed and the inflated bytes are held at once.
 constexpr uint64_t kWholeLimit = 8u << 20;
+constexpr size_t kSmallestInput = 64u << 10;
 
 class WholeInflateSource final : public ByteSource {
  public:
@@ -41,19 +43,33 @@ class WholeInflateSource final : public ByteSource {
     return n;
   }
 
+  // Straight into the caller's buffer: the inflated bytes are not held
+  // twice, nor copied again on their way out.
+  Result<bool> ReadWhole(std::span<uint8_t> out) override {
+    if (inflated_ || out.size() != declared_size_) return false;
+    inflated_ = true;
+    Result<size_t> produced = InflateAll(out);
+    if (!produced) return produced.error();
+    if (*produced != out.size()) return Error{ErrorKind::kChecksum, "Taille incorrecte : " + name_};
+    return true;
+  }
+
   Status Finish() override { return compressed_->Finish(); }
 
  private:
   Result<size_t> InflateAll(std::span<uint8_t> output) {
-    codecs::RawBuffer<uint8_t> input(static_cast<size_t>(compressed_size_));
-    std::span<uint8_t> free = input.span();
+    // In steps of powers of two, so that the next entry's input reuses
+    // this one's pages instead of faulting in new ones.
+    auto size = static_cast<size_t>(compressed_size_);
+    codecs::RawBuffer<uint8_t> input(std::bit_ceil(std::max(size, kSmallestInput)));
+    std::span<uint8_t> free = input.span().first(size);
     for (;;) {
       auto got = compressed_->Read(free);
       if (!got) return got.error();
       if (*got == 0) break;
       free = free.subspan(*got);
     }
-    size_t have = static_cast<size_t>(compressed_size_) - free.size();
+    size_t have = size - free.size();
     return InflateBuffer(input.span().first(have), output, method_, name_);
   }
 
