@@ -3,6 +3,7 @@
 // warm-up, no file descriptor, heap byte or resident page may be gained.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -66,8 +67,10 @@ class EnduranceTest : public ::testing::Test {
   void SetUp() override {
     // In memory where we can: each extraction syncs its journal, and a
     // thousand syncs to a disk would be most of the run.
-    work_ = fs::is_directory("/dev/shm") ? fs::path("/dev/shm/unzip-endurance-test")
-                                         : ScratchFolder("work");
+    // One folder a process: builds of several checkouts may run it at once.
+    work_ = fs::is_directory("/dev/shm")
+                ? fs::path("/dev/shm") / ("unzip-endurance-test-" + std::to_string(getpid()))
+                : ScratchFolder("work");
     fs::remove_all(work_);
     fs::create_directories(work_);
     dest_ = work_ / "dest";
