@@ -9,15 +9,18 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::vector<std::string_view> SplitComponents(std::string_view name) {
-  std::vector<std::string_view> parts;
+// Calls `visit` with each name between separators, empty ones included,
+// until it returns false; then returns false. Nothing is allocated: every
+// entry of an archive passes here several times.
+template <typename Visit>
+bool EachComponent(std::string_view name, Visit visit) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
     if (i < name.size() && !IsSeparator(name[i])) continue;
-    parts.push_back(name.substr(start, i - start));
+    if (!visit(name.substr(start, i - start))) return false;
     start = i + 1;
   }
-  return parts;
+  return true;
 }
 
 std::string Upper(std::string_view text) {
@@ -53,12 +56,15 @@ const char* NameProblem(std::string_view name, NameRules rules) {
   if (IsSeparator(name[0])) return "chemin absolu";
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
     return "lecteur";
-  for (std::string_view part : SplitComponents(name)) {
-    if (part == "..") return "remontée de dossier";
-    if (rules.windows && !part.empty() && part != "." && WindowsComponentProblem(part))
-      return WindowsComponentProblem(part);
-  }
-  return nullptr;
+  const char* problem = nullptr;
+  EachComponent(name, [&](std::string_view part) {
+    if (part == "..")
+      problem = "remontée de dossier";
+    else if (rules.windows && !part.empty() && part != ".")
+      problem = WindowsComponentProblem(part);
+    return problem == nullptr;
+  });
+  return problem;
 }
 
 }  // namespace
@@ -79,8 +85,11 @@ Result<std::vector<std::string>> SafeEntryPath(std::string_view name, NameRules 
     return Error{ErrorKind::kUnsafeEntry,
                  "Entrée refusée (" + std::string(problem) + ") : " + PrintableName(name)};
   std::vector<std::string> parts;
-  for (std::string_view part : SplitComponents(name))
+  parts.reserve(1 + std::count_if(name.begin(), name.end(), IsSeparator));
+  EachComponent(name, [&](std::string_view part) {
     if (!part.empty() && part != ".") parts.emplace_back(part);
+    return true;
+  });
   if (parts.empty())
     return Error{ErrorKind::kUnsafeEntry, "Entrée refusée (nom vide) : " + PrintableName(name)};
   return parts;
@@ -89,11 +98,11 @@ Result<std::vector<std::string>> SafeEntryPath(std::string_view name, NameRules 
 bool NamesTheRoot(std::string_view name) {
   if (name.empty() || IsSeparator(name[0])) return false;
   bool dot = false;
-  for (std::string_view part : SplitComponents(name)) {
-    if (!part.empty() && part != ".") return false;
+  bool only_dots = EachComponent(name, [&](std::string_view part) {
     dot = dot || part == ".";
-  }
-  return dot;
+    return part.empty() || part == ".";
+  });
+  return only_dots && dot;
 }
 
 bool LinkTargetStaysInside(const std::vector<std::string>& link_components, std::string_view target,
@@ -103,11 +112,11 @@ bool LinkTargetStaysInside(const std::vector<std::string>& link_components, std:
   // Where the target leads, starting in the link's own folder.
   std::vector<std::string> at(link_components.begin(), link_components.end() - 1);
   std::size_t own_folders = at.size();
-  for (std::string_view part : SplitComponents(target)) {
-    if (part.empty() || part == ".") continue;
+  return EachComponent(target, [&](std::string_view part) {
+    if (part.empty() || part == ".") return true;
     if (part != "..") {
       at.emplace_back(part);
-      continue;
+      return true;
     }
     if (at.empty()) return false;
     if (at.size() > own_folders) {
@@ -117,8 +126,8 @@ bool LinkTargetStaysInside(const std::vector<std::string>& link_components, std:
     }
     at.pop_back();
     own_folders = std::min(own_folders, at.size());
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace unzip

@@ -243,26 +243,36 @@ Status ReadThrough(ArchiveRun& run, const ZipEntry& entry, bool on_caller) {
   return Status::Ok();
 }
 
-std::vector<StagingWork> StagingJobs(const Transaction& tx, const LinkPaths& links,
-                                     const std::vector<Write>& writes) {
+// What every staging job reads, kept by StageAll for as long as the pool.
+struct StagingPlace {
+  const Transaction& tx;
+  const LinkPaths& links;
+};
+
+Status RunJob(const StagingPlace& place, const Write& write, bool on_caller) {
+  if (write.shadowed) return ReadThrough(*write.run, *write.target->entry, on_caller);
+  return Stage(*write.run, place.tx, place.links, write, on_caller);
+}
+
+// Links are checked against the plan as it stands.
+bool StagedOnCaller(const Write& write) { return write.target->entry->is_symlink; }
+
+// Each job holds two references, small enough for std::function to keep
+// without an allocation a file.
+std::vector<StagingWork> StagingJobs(const StagingPlace& place, const std::vector<Write>& writes) {
   std::vector<StagingWork> work;
   work.reserve(writes.size());
   for (const Write& write : writes) {
     const ZipEntry& entry = *write.target->entry;
-    auto job = [&tx, &links, &write](bool on_caller) {
-      if (write.shadowed) return ReadThrough(*write.run, *write.target->entry, on_caller);
-      return Stage(*write.run, tx, links, write, on_caller);
-    };
-    // Links are checked against the plan as it stands.
-    bool on_caller = entry.is_symlink;
-    StagingWork staging{[job, on_caller] { return job(on_caller); }, entry.uncompressed_size,
-                        on_caller};
+    bool on_caller = StagedOnCaller(write);
+    StagingWork staging{[&place, &write] { return RunJob(place, write, StagedOnCaller(write)); },
+                        entry.uncompressed_size, on_caller};
     // A worker waits for a good password; the caller asks for one when it
     // must, or when the worker's was refused.
     if (!on_caller && entry.encrypted() && !entry.nothing_to_decrypt()) {
       PasswordKeeper& passwords = write.run->passwords;
       staging.ready = [&passwords] { return passwords.HasKnown(); };
-      staging.fallback = [job] { return job(true); };
+      staging.fallback = [&place, &write] { return RunJob(place, write, true); };
     }
     work.push_back(std::move(staging));
   }
@@ -271,7 +281,8 @@ std::vector<StagingWork> StagingJobs(const Transaction& tx, const LinkPaths& lin
 
 Status StageAll(FileSystem& fs, const Transaction& tx, const LinkPaths& links,
                 const std::vector<Write>& writes) {
-  StagingPool pool(StagingJobs(tx, links, writes), StagingThreads(fs.ThreadSafe()), kAheadBytes);
+  StagingPlace place{tx, links};
+  StagingPool pool(StagingJobs(place, writes), StagingThreads(fs.ThreadSafe()), kAheadBytes);
   const ArchiveRun* archive = nullptr;
   for (std::size_t i = 0; i < writes.size(); ++i) {
     ArchiveRun& run = *writes[i].run;

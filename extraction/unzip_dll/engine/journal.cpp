@@ -224,8 +224,7 @@ Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root,
   auto keep = [&first](Status s) {
     if (first && !s) first = std::move(s);
   };
-  Plan rest = plan;
-  rest.leftovers.clear();
+  Plan rest;  // what stays for the next run: only leftovers
   for (auto it = plan.files.rbegin(); it != plan.files.rend(); ++it)
     if (!it->in_tree)
       keep(plan.phase == JournalPhase::kCommitted ? FinishFile(fs, root, *it, rest.leftovers)
@@ -244,9 +243,6 @@ Result<std::vector<std::string>> Unwind(FileSystem& fs, const std::string& root,
     keep(RemoveIfPresent(fs, JoinPath(root, kJournalName)));
   } else {
     rest.phase = JournalPhase::kCommitted;
-    rest.files.clear();
-    rest.folders.clear();
-    rest.trees.clear();
     keep(WriteJournal(fs, root, rest));
   }
   if (!first) return first.error();

@@ -18,6 +18,19 @@ Error InTheWay(const std::string& path, FileKind kind) {
   return {ErrorKind::kWrite, "Un fichier occupe la place d'un dossier : " + path};
 }
 
+// Once every temporary file is renamed, only what was replaced is left to
+// remove; copying the rest of a large plan would cost more than the removal.
+Plan WhatWasReplaced(const Plan& plan) {
+  Plan left;
+  left.phase = plan.phase;
+  left.folders = plan.folders;
+  left.trees = plan.trees;
+  left.leftovers = plan.leftovers;
+  for (const PlannedFile& file : plan.files)
+    if (file.replaces) left.files.push_back(file);
+  return left;
+}
+
 }  // namespace
 
 Transaction::Transaction(FileSystem& fs, std::string root, bool case_insensitive)
@@ -255,10 +268,7 @@ Status Transaction::Commit() {
   // journal hands to the next run.
   done_ = true;
   try {
-    // Every temporary file was renamed: only what was replaced is left.
-    Plan left = plan_;
-    std::erase_if(left.files, [](const PlannedFile& file) { return !file.replaces; });
-    (void)Unwind(fs_, root_, left);
+    (void)Unwind(fs_, root_, WhatWasReplaced(plan_));
   } catch (...) {  // out of memory: the committed journal leaves the rest to the next run
   }
   return Status::Ok();

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <string>
@@ -46,7 +47,13 @@ Error OpenFailure(const std::filesystem::path& path, DWORD code) {
                       folder ? "c'est un dossier" : Reason(code));
 }
 
+constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011);
+
 }  // namespace
+
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc,
+                                     PVOID apc_context, PIO_STATUS_BLOCK status, PVOID buffer,
+                                     ULONG length, PLARGE_INTEGER offset, PULONG key);
 
 struct InputFile::Native {
   UniqueHandle handle;
@@ -67,23 +74,24 @@ Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
   return InputFile(std::move(native), static_cast<uint64_t>(size.QuadPart), path);
 }
 
+// ReadFile with an OVERLAPPED asks for a completion packet, which wine
+// sends its server on every read even though no port is bound; the
+// handle is never bound to one, so none is asked for.
 Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   size_t done = 0;
   while (done < out.size() && offset + done < size_) {
-    uint64_t at = offset + done;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(at);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(file_->handle.get(), out.data() + done, want, &got, &where)) {
-      DWORD code = GetLastError();
-      if (code == ERROR_HANDLE_EOF) break;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset + done);
+    ULONG want = static_cast<ULONG>(std::min<size_t>(out.size() - done, 1u << 30));
+    IO_STATUS_BLOCK io{};
+    NTSTATUS status = NtReadFile(file_->handle.get(), nullptr, nullptr, nullptr, &io,
+                                 out.data() + done, want, &at, nullptr);
+    if (status == kEndOfFile) break;
+    if (status < 0)
       return WindowsError(ErrorKind::kArchiveMissing, "Erreur de lecture de l'archive", path_,
-                          code);
-    }
-    if (got == 0) break;
-    done += got;
+                          RtlNtStatusToDosError(status));
+    if (io.Information == 0) break;
+    done += io.Information;
   }
   return done;
 }

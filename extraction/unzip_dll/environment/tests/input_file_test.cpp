@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -73,6 +76,35 @@ TEST_F(InputFileTest, KeepsReadingAfterItsOwnerMoves) {
   Status short_read = file.ReadExactlyAt(8, bytes);
   ASSERT_FALSE(short_read.ok());
   EXPECT_EQ(short_read.error().kind, ErrorKind::kFormat);
+}
+
+// The staging threads read one open archive at once: each read is at its
+// own offset, whatever the others do meanwhile.
+TEST_F(InputFileTest, ReadsFromSeveralThreadsEachAtItsOwnOffset) {
+  std::string content;
+  for (int i = 0; i < 4096; ++i) content += static_cast<char>('a' + i % 26);
+  std::ofstream(root_ / "letters.bin", std::ios::binary) << content;
+  auto opened = InputFile::Open(root_ / "letters.bin");
+  ASSERT_TRUE(opened.ok()) << opened.error().message;
+  const InputFile& file = *opened;
+  constexpr int kThreads = 4;
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> readers;
+  for (int t = 0; t < kThreads; ++t)
+    readers.emplace_back([&, t] {
+      std::array<uint8_t, 7> bytes{};
+      for (std::size_t offset = static_cast<std::size_t>(t); offset < content.size();
+           offset += 13) {
+        auto got = file.ReadAt(offset, bytes);
+        std::size_t expected = std::min(bytes.size(), content.size() - offset);
+        if (!got.ok() || *got != expected ||
+            std::string(bytes.begin(), bytes.begin() + expected) !=
+                content.substr(offset, expected))
+          ++wrong[t];
+      }
+    });
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 }  // namespace
