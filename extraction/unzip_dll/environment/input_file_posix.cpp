@@ -7,38 +7,20 @@
 #include <string>
 
 #include "environment/input_file.h"
+#include "environment/os_error_words.h"
 #include "environment/unique_fd_posix.h"
 
 namespace unzip {
 namespace {
 
-std::string Reason(int code) {
-  switch (code) {
-    case ENOENT:
-      return "fichier introuvable";
-    case EACCES:
-    case EPERM:
-      return "accès refusé";
-    case EISDIR:
-      return "c'est un dossier";
-    default:
-      return "erreur " + std::to_string(code);
-  }
-}
-
-Error ArchiveError(ErrorKind kind, const char* what, const std::filesystem::path& path,
-                   const std::string& reason) {
-  return Error{kind, std::string(what) + " " + PathText(path) + " : " + reason};
-}
-
-Error PosixError(ErrorKind kind, const char* what, const std::filesystem::path& path, int code) {
-  return ArchiveError(kind, what, path, Reason(code));
+Error PosixError(const char* what, const std::filesystem::path& path, int code) {
+  return OsArchiveError(code, what, PathText(path));
 }
 
 // A folder, a device, a pipe: open(2) takes them all, but none is an archive.
 Error NotARegularFile(const std::filesystem::path& path, mode_t mode) {
-  return ArchiveError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path,
-                      S_ISDIR(mode) ? Reason(EISDIR) : "ce n'est pas un fichier");
+  if (S_ISDIR(mode)) return PosixError("Impossible de lire l'archive", path, EISDIR);
+  return ArchiveError("Impossible de lire l'archive", PathText(path), "ce n'est pas un fichier");
 }
 
 }  // namespace
@@ -54,11 +36,11 @@ Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
   // rather than waited on for ever; reads of a regular file never block.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
-    return PosixError(ErrorKind::kArchiveMissing, "Impossible d'ouvrir l'archive", path, errno);
+    return PosixError("Impossible d'ouvrir l'archive", path, errno);
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) {
-    return PosixError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path, errno);
+    return PosixError("Impossible de lire l'archive", path, errno);
   }
   if (!S_ISREG(info.st_mode)) return NotARegularFile(path, info.st_mode);
   NativePtr native(new Native{std::move(fd)});
@@ -72,7 +54,7 @@ Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
                         static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      return PosixError(ErrorKind::kArchiveMissing, "Erreur de lecture de l'archive", path_, errno);
+      return PosixError("Erreur de lecture de l'archive", path_, errno);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);

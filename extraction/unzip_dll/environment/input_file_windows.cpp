@@ -4,46 +4,28 @@
 #include <string>
 
 #include "environment/input_file.h"
+#include "environment/long_path_windows.h"
+#include "environment/os_error_words.h"
 #include "environment/unique_handle_windows.h"
 
 namespace unzip {
 namespace {
 
-std::string Reason(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return "fichier introuvable";
-    case ERROR_ACCESS_DENIED:
-      return "accès refusé";
-    case ERROR_SHARING_VIOLATION:
-      return "fichier utilisé par un autre programme";
-    default:
-      return "erreur " + std::to_string(code);
-  }
+Error WindowsError(const char* what, const std::filesystem::path& path, DWORD code) {
+  return OsArchiveError(static_cast<long>(code), what, PathText(path));
 }
 
-Error ArchiveError(ErrorKind kind, const char* what, const std::filesystem::path& path,
-                   const std::string& reason) {
-  return Error{kind, std::string(what) + " " + PathText(path) + " : " + reason};
-}
-
-Error WindowsError(ErrorKind kind, const char* what, const std::filesystem::path& path,
-                   DWORD code) {
-  return ArchiveError(kind, what, path, Reason(code));
-}
-
-bool IsFolder(const std::filesystem::path& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+bool IsFolder(const std::wstring& long_path) {
+  DWORD attributes = GetFileAttributesW(long_path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Windows refuses a folder opened as a file with "access denied"; the user
 // is better told what the path names.
-Error OpenFailure(const std::filesystem::path& path, DWORD code) {
-  bool folder = code == ERROR_ACCESS_DENIED && IsFolder(path);
-  return ArchiveError(ErrorKind::kArchiveMissing, "Impossible d'ouvrir l'archive", path,
-                      folder ? "c'est un dossier" : Reason(code));
+Error OpenFailure(const std::filesystem::path& path, const std::wstring& long_path, DWORD code) {
+  if (code == ERROR_ACCESS_DENIED && IsFolder(long_path))
+    return ArchiveError("Impossible d'ouvrir l'archive", PathText(path), "c'est un dossier");
+  return WindowsError("Impossible d'ouvrir l'archive", path, code);
 }
 
 }  // namespace
@@ -55,13 +37,14 @@ struct InputFile::Native {
 void InputFile::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
 
 Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
-  UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!handle.valid()) return OpenFailure(path, GetLastError());
+  std::wstring long_path = LongPath(PathText(path));
+  UniqueHandle handle(CreateFileW(long_path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.valid()) return OpenFailure(path, long_path, GetLastError());
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle.get(), &size)) {
-    return WindowsError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path,
-                        GetLastError());
+    return WindowsError("Impossible de lire l'archive", path, GetLastError());
   }
   NativePtr native(new Native{std::move(handle)});
   return InputFile(std::move(native), static_cast<uint64_t>(size.QuadPart), path);
@@ -79,8 +62,7 @@ Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
     if (!ReadFile(file_->handle.get(), out.data() + done, want, &got, &where)) {
       DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) break;
-      return WindowsError(ErrorKind::kArchiveMissing, "Erreur de lecture de l'archive", path_,
-                          code);
+      return WindowsError("Erreur de lecture de l'archive", path_, code);
     }
     if (got == 0) break;
     done += got;

@@ -1,8 +1,8 @@
 #pragma once
 // OS error codes in words. Each platform has one table (errno values on
-// POSIX, Win32 codes on Windows) so that no bare number reaches a person:
-// a code outside the table still gets a sentence naming the operation and
-// the path.
+// POSIX, Win32 codes on Windows), read for the destination and for the
+// archive alike, so that no bare number reaches a person: a code outside
+// the table still gets a sentence naming the operation and the path.
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +15,9 @@ struct OsErrorWords {
   long code;
   ErrorKind kind;
   const char* words;  // what the person reads before " : PATH"
+  // Why the archive could not be read, after "... PATH : "; null where the
+  // number says as much.
+  const char* archive_reason = nullptr;
 };
 
 // This platform's table.
@@ -24,5 +27,11 @@ std::span<const OsErrorWords> OsErrorTable();
 // "l'accès au fichier") on `path`.
 Error OsFileError(long code, const std::string& path,
                   std::string_view operation = "l'accès au fichier");
+
+// The archive at `path` could not be read: `what` ("Impossible d'ouvrir
+// l'archive"), the path, and `reason`. Always kArchiveMissing.
+Error ArchiveError(std::string_view what, const std::string& path, std::string_view reason);
+// The same, the reason being `code` in words.
+Error OsArchiveError(long code, std::string_view what, const std::string& path);
 
 }  // namespace unzip

@@ -7,13 +7,13 @@ namespace {
 
 constexpr OsErrorWords kTable[] = {
     {ENAMETOOLONG, ErrorKind::kWrite, "Nom trop long pour le système de fichiers"},
-    {EACCES, ErrorKind::kWrite, "Accès refusé"},
-    {EPERM, ErrorKind::kWrite, "Accès refusé"},  // an immutable file, mostly
+    {EACCES, ErrorKind::kWrite, "Accès refusé", "accès refusé"},
+    {EPERM, ErrorKind::kWrite, "Accès refusé", "accès refusé"},  // an immutable file, mostly
     {EROFS, ErrorKind::kWrite, "Système de fichiers en lecture seule"},
     {ENOSPC, ErrorKind::kWrite, "Disque plein"},
     {EDQUOT, ErrorKind::kWrite, "Quota de disque dépassé"},
     {EFBIG, ErrorKind::kWrite, "Fichier trop grand pour le système de fichiers"},
-    {ENOENT, ErrorKind::kWrite, "Chemin introuvable"},
+    {ENOENT, ErrorKind::kWrite, "Chemin introuvable", "fichier introuvable"},
     {ENOTDIR, ErrorKind::kWrite, "Chemin introuvable (un fichier tient la place d'un dossier)"},
     {EBUSY, ErrorKind::kFileInUse, "Fichier en cours d'utilisation"},
     {ETXTBSY, ErrorKind::kFileInUse, "Fichier en cours d'utilisation"},
@@ -23,7 +23,7 @@ constexpr OsErrorWords kTable[] = {
     {ELOOP, ErrorKind::kUnsafeEntry, "Lien refusé"},
     {EEXIST, ErrorKind::kWrite, "Existe déjà"},
     {ENOTEMPTY, ErrorKind::kWrite, "Dossier non vide à la place d'un fichier"},
-    {EISDIR, ErrorKind::kWrite, "Dossier non vide à la place d'un fichier"},
+    {EISDIR, ErrorKind::kWrite, "Dossier non vide à la place d'un fichier", "c'est un dossier"},
     {ENOMEM, ErrorKind::kInternal, "Mémoire insuffisante"},
     {EXDEV, ErrorKind::kWrite, "Déplacement impossible entre deux systèmes de fichiers"},
 };
