@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "environment/host_rules.h"
 #include "support/error.h"
 
 namespace unzip {
@@ -63,6 +64,9 @@ class FileSystem {
   // A file that cannot be removed now (a running program): removed as soon
   // as the system allows. Fails where nothing can be arranged.
   virtual Status RemoveLater(const std::string& path) = 0;
+  // How this system reads names and what it holds: the engine's only
+  // source for them.
+  virtual const HostRules& Rules() const = 0;
   // Whether calls may come from several threads at once; files are then
   // staged on worker threads.
   virtual bool ThreadSafe() const { return false; }

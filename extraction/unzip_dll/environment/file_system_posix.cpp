@@ -189,6 +189,7 @@ class PosixFileSystem final : public FileSystem {
   // Nothing on POSIX keeps a file from being unlinked.
   Status RemoveLater(const std::string& path) override { return RemoveFile(path); }
 
+  const HostRules& Rules() const override { return kPosixRules; }
   bool ThreadSafe() const override { return true; }
   std::size_t LongestPath() const override { return PATH_MAX - 1; }
 };

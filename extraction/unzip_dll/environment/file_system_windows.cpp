@@ -204,6 +204,7 @@ class WindowsFileSystem final : public FileSystem {
     return LastError(path);
   }
 
+  const HostRules& Rules() const override { return kWindowsRules; }
   bool ThreadSafe() const override { return true; }
   // The long form's limit, less its "\\?\UNC\" prefix.
   std::size_t LongestPath() const override { return 32767 - 8; }
