@@ -19,6 +19,11 @@ namespace unzip::testing {
 namespace {
 
 using Tree = std::map<std::string, std::string>;
+// Listed, not a map, in the table: GCC 12 at -O3 warns falsely on maps
+// built inside an aggregate.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+Tree TreeOf(const Files& files) { return Tree(files.begin(), files.end()); }
 
 std::string g_printed;
 
@@ -35,13 +40,13 @@ ZipItem Executable(std::string name) {
 
 struct Outcome {
   bool refused;  // then the installation must be as it was
-  Tree tree;
+  Files tree;
 };
 
 struct Case {
   const char* label;
   std::vector<ZipItem> items;
-  Tree installed;
+  Files installed;
   OverwritePolicy overwrite;
   Outcome posix;
   Outcome windows;
@@ -67,7 +72,7 @@ class HostRulesTest : public ::testing::Test {
     return RunExtraction(options, reporter, fs);
   }
 
-  void Install(FileSystem& fs, const Tree& files) {
+  void Install(FileSystem& fs, const Files& files) {
     ASSERT_TRUE(fs.MakeFolder("C:").ok());
     ASSERT_TRUE(fs.MakeFolder("C:/Nimbal").ok());
     for (const auto& [name, data] : files) {
@@ -83,10 +88,10 @@ class HostRulesTest : public ::testing::Test {
 
 TEST_F(HostRulesTest, EachHostRefusesWhatItCannotHoldAndReachesWhatItsNamesReach) {
   const OverwritePolicy always = OverwritePolicy::kAlways;
-  const Tree kept = {{"keep.txt", "old"}};
+  const Files kept = {{"keep.txt", "old"}};
   auto added = [&](const std::string& name) {
-    Tree tree = kept;
-    tree[name] = "x";
+    Files tree = kept;
+    tree.emplace_back(name, "x");
     return Outcome{false, tree};
   };
   const Case cases[] = {
@@ -145,10 +150,10 @@ TEST_F(HostRulesTest, EachHostRefusesWhatItCannotHoldAndReachesWhatItsNamesReach
         ASSERT_FALSE(status.ok());
         EXPECT_EQ(status.error().kind, ErrorKind::kUnsafeEntry) << status.error().message;
         EXPECT_NE(g_printed.find(c.items.back().name), std::string::npos) << g_printed;
-        EXPECT_EQ(fs.Snapshot("C:/Nimbal"), c.installed);
+        EXPECT_EQ(fs.Snapshot("C:/Nimbal"), TreeOf(c.installed));
       } else {
         ASSERT_TRUE(status.ok()) << status.error().message;
-        EXPECT_EQ(fs.Snapshot("C:/Nimbal"), expected.tree);
+        EXPECT_EQ(fs.Snapshot("C:/Nimbal"), TreeOf(expected.tree));
       }
     }
   }
