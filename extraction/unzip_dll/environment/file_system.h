@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "environment/host_rules.h"
+#include "environment/input_file.h"
 #include "support/error.h"
 
 namespace unzip {
@@ -46,6 +47,9 @@ class WritableFile {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // The archive at `path`, to read; kArchiveMissing when it cannot be.
+  virtual Result<std::unique_ptr<InputFile>> OpenToRead(const std::string& path) = 0;
 
   // Creates a file that must not exist yet.
   virtual Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) = 0;

@@ -89,6 +89,10 @@ class WindowsFile final : public WritableFile {
 
 class WindowsFileSystem final : public FileSystem {
  public:
+  Result<std::unique_ptr<InputFile>> OpenToRead(const std::string& path) override {
+    return InputFile::Open(PathFromText(path));
+  }
+
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     std::wstring wide = LongPath(path);
     UniqueHandle file;

@@ -32,6 +32,9 @@ class ForwardingFileSystem : public FileSystem {
  public:
   explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
 
+  Result<std::unique_ptr<InputFile>> OpenToRead(const std::string& path) override {
+    return inner_.OpenToRead(path);
+  }
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     return inner_.CreateNew(path);
   }

@@ -23,15 +23,21 @@ Error NotARegularFile(const std::filesystem::path& path, mode_t mode) {
   return ArchiveError("Impossible de lire l'archive", PathText(path), "ce n'est pas un fichier");
 }
 
-}  // namespace
+class SystemInputFile final : public InputFile {
+ public:
+  SystemInputFile(UniqueFd fd, uint64_t size, const std::filesystem::path& path)
+      : InputFile(size, path), fd_(std::move(fd)) {}
 
-struct InputFile::Native {
-  UniqueFd fd;
+  Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) const override;
+  std::unique_ptr<Mapping> Map(uint64_t offset, uint64_t length) const override;
+
+ private:
+  UniqueFd fd_;
 };
 
-void InputFile::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
+}  // namespace
 
-Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
+Result<std::unique_ptr<InputFile>> InputFile::Open(const std::filesystem::path& path) {
   // Non-blocking, so that a pipe in the archive's place is refused below
   // rather than waited on for ever; reads of a regular file never block.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -43,18 +49,18 @@ Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
     return PosixError("Impossible de lire l'archive", path, errno);
   }
   if (!S_ISREG(info.st_mode)) return NotARegularFile(path, info.st_mode);
-  NativePtr native(new Native{std::move(fd)});
-  return InputFile(std::move(native), static_cast<uint64_t>(info.st_size), path);
+  return std::unique_ptr<InputFile>(
+      std::make_unique<SystemInputFile>(std::move(fd), static_cast<uint64_t>(info.st_size), path));
 }
 
-Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+Result<size_t> SystemInputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   size_t done = 0;
-  while (done < out.size() && offset + done < size_) {
-    ssize_t n = ::pread(file_->fd.get(), out.data() + done, out.size() - done,
-                        static_cast<off_t>(offset + done));
+  while (done < out.size() && offset + done < size()) {
+    ssize_t n =
+        ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      return PosixError("Erreur de lecture de l'archive", path_, errno);
+      return PosixError("Erreur de lecture de l'archive", path(), errno);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -62,13 +68,13 @@ Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
   return done;
 }
 
-std::unique_ptr<Mapping> InputFile::Map(uint64_t offset, uint64_t length) const {
+std::unique_ptr<Mapping> SystemInputFile::Map(uint64_t offset, uint64_t length) const {
   auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
   uint64_t start = offset - offset % page;
   uint64_t span = offset - start + length;
-  if (length == 0 || offset + length > size_ || span > SIZE_MAX) return nullptr;
+  if (length == 0 || offset + length > size() || span > SIZE_MAX) return nullptr;
   auto size = static_cast<std::size_t>(span);
-  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, file_->fd.get(),
+  void* base = ::mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_.get(),
                       static_cast<off_t>(start));
   if (base == MAP_FAILED) return nullptr;
   ::madvise(base, size, MADV_SEQUENTIAL);

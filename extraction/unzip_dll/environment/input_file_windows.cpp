@@ -28,15 +28,21 @@ Error OpenFailure(const std::filesystem::path& path, const std::wstring& long_pa
   return WindowsError("Impossible d'ouvrir l'archive", path, code);
 }
 
-}  // namespace
+class SystemInputFile final : public InputFile {
+ public:
+  SystemInputFile(UniqueHandle handle, uint64_t size, const std::filesystem::path& path)
+      : InputFile(size, path), handle_(std::move(handle)) {}
 
-struct InputFile::Native {
-  UniqueHandle handle;
+  Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) const override;
+  std::unique_ptr<Mapping> Map(uint64_t offset, uint64_t length) const override;
+
+ private:
+  UniqueHandle handle_;
 };
 
-void InputFile::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
+}  // namespace
 
-Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
+Result<std::unique_ptr<InputFile>> InputFile::Open(const std::filesystem::path& path) {
   std::wstring long_path = LongPath(PathText(path));
   UniqueHandle handle(CreateFileW(long_path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -46,23 +52,23 @@ Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
   if (!GetFileSizeEx(handle.get(), &size)) {
     return WindowsError("Impossible de lire l'archive", path, GetLastError());
   }
-  NativePtr native(new Native{std::move(handle)});
-  return InputFile(std::move(native), static_cast<uint64_t>(size.QuadPart), path);
+  return std::unique_ptr<InputFile>(std::make_unique<SystemInputFile>(
+      std::move(handle), static_cast<uint64_t>(size.QuadPart), path));
 }
 
-Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+Result<size_t> SystemInputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   size_t done = 0;
-  while (done < out.size() && offset + done < size_) {
+  while (done < out.size() && offset + done < size()) {
     uint64_t at = offset + done;
     OVERLAPPED where{};
     where.Offset = static_cast<DWORD>(at);
     where.OffsetHigh = static_cast<DWORD>(at >> 32);
     DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(file_->handle.get(), out.data() + done, want, &got, &where)) {
+    if (!ReadFile(handle_.get(), out.data() + done, want, &got, &where)) {
       DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) break;
-      return WindowsError("Erreur de lecture de l'archive", path_, code);
+      return WindowsError("Erreur de lecture de l'archive", path(), code);
     }
     if (got == 0) break;
     done += got;
@@ -71,7 +77,7 @@ Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const 
 }
 
 // Entries are streamed here: a 32-bit process has no room to map them.
-std::unique_ptr<Mapping> InputFile::Map(uint64_t, uint64_t) const { return nullptr; }
+std::unique_ptr<Mapping> SystemInputFile::Map(uint64_t, uint64_t) const { return nullptr; }
 
 Mapping::~Mapping() = default;
 

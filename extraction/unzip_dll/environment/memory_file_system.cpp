@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "environment/file_errors.h"
+#include "environment/os_error_words.h"
 #include "environment/short_names.h"
 
 namespace unzip {
@@ -37,6 +38,22 @@ bool IsDevice(std::string_view name) {
 Error NotFound(const std::string& path) {
   return {ErrorKind::kWrite, "Chemin introuvable : " + path};
 }
+
+class MemoryInputFile final : public InputFile {
+ public:
+  MemoryInputFile(std::string bytes, const std::string& path)
+      : InputFile(bytes.size(), PathFromText(path)), bytes_(std::move(bytes)) {}
+
+  Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) const override {
+    if (offset >= bytes_.size()) return size_t{0};
+    size_t count = static_cast<size_t>(std::min<uint64_t>(out.size(), bytes_.size() - offset));
+    std::copy_n(bytes_.data() + offset, count, out.data());
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+};
 
 }  // namespace
 
@@ -188,6 +205,14 @@ std::unique_ptr<MemoryFileSystem::Node> MemoryFileSystem::Detach(const std::stri
   std::unique_ptr<Node> detached = std::move(*at);
   folder->children.erase(at);
   return detached;
+}
+
+Result<std::unique_ptr<InputFile>> MemoryFileSystem::OpenToRead(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  Node* node = Find(path);
+  if (node == nullptr || node->kind != FileKind::kFile)
+    return ArchiveError("Impossible d'ouvrir l'archive", path, "fichier introuvable");
+  return std::unique_ptr<InputFile>(std::make_unique<MemoryInputFile>(node->data, path));
 }
 
 Result<std::unique_ptr<WritableFile>> MemoryFileSystem::CreateNew(const std::string& path) {

@@ -23,6 +23,8 @@ class MemoryFileSystem final : public FileSystem {
   explicit MemoryFileSystem(const HostRules& rules, uint64_t free_space = uint64_t{1} << 40);
   ~MemoryFileSystem() override;
 
+  // A copy of the file as it is now: the archive does not change under a run.
+  Result<std::unique_ptr<InputFile>> OpenToRead(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
   Result<std::string> ReadSmallFile(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;

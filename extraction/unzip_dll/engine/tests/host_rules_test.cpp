@@ -1,17 +1,15 @@
 // Whole extractions through the engine's core on the in-memory
-// environment, under POSIX and under Windows rules, whatever this build
+// environment (the archive in it too), under POSIX and under Windows rules, whatever this build
 // runs on: what each host refuses before writing, and what a name reaches
 // there (another case, an 8.3 alias).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/extraction.h"
 #include "engine/reporter.h"
-#include "engine/tests/unzip_call.h"
 #include "engine/tests/zip_builder.h"
 #include "environment/memory_file_system.h"
 
@@ -54,39 +52,31 @@ struct Case {
 
 const Outcome kRefused{true, {}};
 
-class HostRulesTest : public ::testing::Test {
- protected:
-  void SetUp() override { work_ = ScratchFolder("work"); }
+void Put(FileSystem& fs, const std::string& path, const std::string& data) {
+  auto file = fs.CreateNew(path);
+  ASSERT_TRUE(file.ok()) << file.error().message;
+  ASSERT_TRUE((*file)->Write(reinterpret_cast<const uint8_t*>(data.data()), data.size()).ok());
+  ASSERT_TRUE((*file)->Close().ok());
+}
 
-  Status Extract(FileSystem& fs, const Case& c) {
-    WriteFile(work_ / "a.zip", BuildZip(c.items));
-    UnzipCallbackRecord callbacks{};
-    callbacks.print = Print;
-    g_printed.clear();
-    Reporter reporter(callbacks, 2, false);
-    ExtractOptions options;
-    std::u8string archive = (work_ / "a.zip").generic_u8string();
-    options.archive_path.assign(archive.begin(), archive.end());
-    options.destination = "C:/Nimbal";
-    options.overwrite = c.overwrite;
-    return RunExtraction(options, reporter, fs);
-  }
+// The archive, the installation and the run, all in `fs`.
+Status Extract(FileSystem& fs, const Case& c) {
+  EXPECT_TRUE(fs.MakeFolder("C:").ok());
+  EXPECT_TRUE(fs.MakeFolder("C:/Nimbal").ok());
+  for (const auto& [name, data] : c.installed) Put(fs, "C:/Nimbal/" + name, data);
+  Put(fs, "C:/update.zip", BuildZip(c.items));
+  UnzipCallbackRecord callbacks{};
+  callbacks.print = Print;
+  g_printed.clear();
+  Reporter reporter(callbacks, 2, false);
+  ExtractOptions options;
+  options.archive_path = "C:/update.zip";
+  options.destination = "C:/Nimbal";
+  options.overwrite = c.overwrite;
+  return RunExtraction(options, reporter, fs);
+}
 
-  void Install(FileSystem& fs, const Files& files) {
-    ASSERT_TRUE(fs.MakeFolder("C:").ok());
-    ASSERT_TRUE(fs.MakeFolder("C:/Nimbal").ok());
-    for (const auto& [name, data] : files) {
-      auto file = fs.CreateNew("C:/Nimbal/" + name);
-      ASSERT_TRUE(file.ok()) << file.error().message;
-      ASSERT_TRUE((*file)->Write(reinterpret_cast<const uint8_t*>(data.data()), data.size()).ok());
-      ASSERT_TRUE((*file)->Close().ok());
-    }
-  }
-
-  std::filesystem::path work_;
-};
-
-TEST_F(HostRulesTest, EachHostRefusesWhatItCannotHoldAndReachesWhatItsNamesReach) {
+TEST(HostRules, EachHostRefusesWhatItCannotHoldAndReachesWhatItsNamesReach) {
   const OverwritePolicy always = OverwritePolicy::kAlways;
   const Files kept = {{"keep.txt", "old"}};
   auto added = [&](const std::string& name) {
@@ -143,7 +133,6 @@ TEST_F(HostRulesTest, EachHostRefusesWhatItCannotHoldAndReachesWhatItsNamesReach
       const bool windows = rules == &kWindowsRules;
       SCOPED_TRACE(std::string(c.label) + (windows ? ", Windows rules" : ", POSIX rules"));
       MemoryFileSystem fs(*rules);
-      Install(fs, c.installed);
       const Outcome& expected = windows ? c.windows : c.posix;
       Status status = Extract(fs, c);
       if (expected.refused) {
