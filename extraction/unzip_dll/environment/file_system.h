@@ -1,8 +1,10 @@
 #pragma once
-// The engine's only way to the disk. Every operation that changes or
-// inspects the destination goes through here, so that OS errors are
-// translated once (into an Error carrying the path and a French message)
-// and so that a test can wrap it to make the N-th operation fail.
+// The engine's only way to the disk: the archive it reads, every operation
+// that changes or inspects the destination, and the rules of the host (its
+// names, case, links), so that OS errors are translated once (into an Error
+// carrying the path and a French message), so that a test can wrap it to
+// make the N-th operation fail, and so that one build can run under either
+// host's rules (memory_file_system.h).
 //
 // Paths are UTF-8 with '/' as separator. Nothing here follows a symbolic
 // link or a junction: Stat reports the link itself, CreateNew refuses to

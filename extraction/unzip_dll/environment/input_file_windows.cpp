@@ -34,7 +34,8 @@ class SystemInputFile final : public InputFile {
       : InputFile(size, path), handle_(std::move(handle)) {}
 
   Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) const override;
-  std::unique_ptr<Mapping> Map(uint64_t offset, uint64_t length) const override;
+  // Never mapped: entries are streamed, as a 32-bit process has no room to
+  // map them.
 
  private:
   UniqueHandle handle_;
@@ -75,9 +76,6 @@ Result<size_t> SystemInputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) 
   }
   return done;
 }
-
-// Entries are streamed here: a 32-bit process has no room to map them.
-std::unique_ptr<Mapping> SystemInputFile::Map(uint64_t, uint64_t) const { return nullptr; }
 
 Mapping::~Mapping() = default;
 
