@@ -17,19 +17,16 @@ namespace unzip {
 std::string PathText(const std::filesystem::path& path);
 std::filesystem::path PathFromText(std::string_view utf8);
 
-// A read-only view of part of a file, mapped into memory.
+// A read-only view of part of a file, mapped into memory until destroyed.
 class Mapping {
  public:
-  Mapping(void* base, std::size_t size, std::span<const uint8_t> bytes)
-      : base_(base), size_(size), bytes_(bytes) {}
+  explicit Mapping(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   Mapping(const Mapping&) = delete;
   Mapping& operator=(const Mapping&) = delete;
-  ~Mapping();
+  virtual ~Mapping() = default;
   std::span<const uint8_t> bytes() const { return bytes_; }
 
  private:
-  void* base_;
-  std::size_t size_;
   std::span<const uint8_t> bytes_;
 };
 

@@ -23,6 +23,15 @@ Error NotARegularFile(const std::filesystem::path& path, mode_t mode) {
   return ArchiveError("Impossible de lire l'archive", PathText(path), "ce n'est pas un fichier");
 }
 
+class MappedPart final : public Mapping {
+ public:
+  MappedPart(UniqueMappedView view, std::span<const uint8_t> bytes)
+      : Mapping(bytes), view_(std::move(view)) {}
+
+ private:
+  UniqueMappedView view_;
+};
+
 class SystemInputFile final : public InputFile {
  public:
   SystemInputFile(UniqueFd fd, uint64_t size, const std::filesystem::path& path)
@@ -78,11 +87,10 @@ std::unique_ptr<Mapping> SystemInputFile::Map(uint64_t offset, uint64_t length) 
                       static_cast<off_t>(start));
   if (base == MAP_FAILED) return nullptr;
   ::madvise(base, size, MADV_SEQUENTIAL);
-  auto bytes = std::span(static_cast<const uint8_t*>(base) + (offset - start),
-                         static_cast<std::size_t>(length));
-  return std::make_unique<Mapping>(base, size, bytes);
+  UniqueMappedView view(std::span(static_cast<uint8_t*>(base), size));
+  auto bytes = std::span<const uint8_t>(view.get().data() + (offset - start),
+                                        static_cast<std::size_t>(length));
+  return std::make_unique<MappedPart>(std::move(view), bytes);
 }
-
-Mapping::~Mapping() { ::munmap(base_, size_); }
 
 }  // namespace unzip

@@ -77,6 +77,4 @@ Result<size_t> SystemInputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) 
   return done;
 }
 
-Mapping::~Mapping() = default;
-
 }  // namespace unzip

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <utility>
 
 namespace unzip {
@@ -46,6 +47,23 @@ TEST(UniqueDirTest, ClosesTheFolderItOpened) {
   int number = ::dirfd(dir.get());
   EXPECT_TRUE(dir.Close());
   EXPECT_FALSE(IsOpen(number));
+}
+
+// msync(2) refuses memory that is no longer mapped.
+bool IsMapped(std::span<uint8_t> view) { return ::msync(view.data(), view.size(), MS_ASYNC) == 0; }
+
+TEST(UniqueMappedViewTest, UnmapsAtTheEndOfItsScopeAndNotWhenMovedFrom) {
+  std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) * 2;
+  void* base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(base, MAP_FAILED);
+  std::span<uint8_t> view(static_cast<uint8_t*>(base), size);
+  {
+    UniqueMappedView owner(view);
+    UniqueMappedView moved(std::move(owner));
+    owner.reset();
+    EXPECT_TRUE(IsMapped(view));
+  }
+  EXPECT_FALSE(IsMapped(view));
 }
 
 }  // namespace
