@@ -22,6 +22,12 @@ Error OsFileError(long code, const std::string& path, std::string_view operation
                                       std::to_string(code) + ") : " + path};
 }
 
+Error FileError(FileFault fault, const std::string& path, long code) {
+  if (fault == FileFault::kOther)
+    return {ErrorKind::kWrite, "Erreur d'écriture (" + std::to_string(code) + ") : " + path};
+  return OsFileError(OsCodeOf(fault), path);
+}
+
 Error ArchiveError(std::string_view what, const std::string& path, std::string_view reason) {
   return Error{ErrorKind::kArchiveMissing,
                std::string(what) + " " + path + " : " + std::string(reason)};

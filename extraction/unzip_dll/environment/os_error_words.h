@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "environment/file_errors.h"
 #include "support/error.h"
 
 namespace unzip {
@@ -22,6 +23,8 @@ struct OsErrorWords {
 
 // This platform's table.
 std::span<const OsErrorWords> OsErrorTable();
+// This platform's code for a class of failure (file_errors.h); 0 for kOther.
+long OsCodeOf(FileFault fault);
 
 // The error for `code`, met while doing `operation` (a noun phrase such as
 // "l'accès au fichier") on `path`.

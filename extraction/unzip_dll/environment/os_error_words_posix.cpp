@@ -32,4 +32,26 @@ constexpr OsErrorWords kTable[] = {
 
 std::span<const OsErrorWords> OsErrorTable() { return kTable; }
 
+long OsCodeOf(FileFault fault) {
+  switch (fault) {
+    case FileFault::kDiskFull:
+      return ENOSPC;
+    case FileFault::kAccessDenied:
+      return EACCES;
+    case FileFault::kInUse:
+      return ETXTBSY;
+    case FileFault::kLink:
+      return ELOOP;
+    case FileFault::kExists:
+      return EEXIST;
+    case FileFault::kNotEmpty:
+      return ENOTEMPTY;
+    case FileFault::kNoMemory:
+      return ENOMEM;
+    case FileFault::kOther:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace unzip

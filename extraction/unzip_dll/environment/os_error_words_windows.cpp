@@ -41,4 +41,26 @@ constexpr OsErrorWords kTable[] = {
 
 std::span<const OsErrorWords> OsErrorTable() { return kTable; }
 
+long OsCodeOf(FileFault fault) {
+  switch (fault) {
+    case FileFault::kDiskFull:
+      return ERROR_DISK_FULL;
+    case FileFault::kAccessDenied:
+      return ERROR_ACCESS_DENIED;
+    case FileFault::kInUse:
+      return ERROR_SHARING_VIOLATION;
+    case FileFault::kLink:
+      return ERROR_CANT_ACCESS_FILE;
+    case FileFault::kExists:
+      return ERROR_FILE_EXISTS;
+    case FileFault::kNotEmpty:
+      return ERROR_DIR_NOT_EMPTY;
+    case FileFault::kNoMemory:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case FileFault::kOther:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace unzip
