@@ -15,6 +15,14 @@ const OsErrorWords* Row(long code) {
 
 }  // namespace
 
+long OsCodeOf(FileFault fault) {
+  if (fault == FileFault::kOther) return 0;
+  std::span<const OsErrorWords> table = OsErrorTable();
+  auto found = std::find_if(table.begin(), table.end(),
+                            [fault](const OsErrorWords& row) { return row.fault == fault; });
+  return found == table.end() ? 0 : found->code;
+}
+
 Error OsFileError(long code, const std::string& path, std::string_view operation) {
   if (const OsErrorWords* row = Row(code))
     return Error{row->kind, std::string(row->words) + " : " + path};

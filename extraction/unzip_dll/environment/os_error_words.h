@@ -19,11 +19,13 @@ struct OsErrorWords {
   // Why the archive could not be read, after "... PATH : "; null where the
   // number says as much.
   const char* archive_reason = nullptr;
+  // The class of failure (file_errors.h) this row is the code for, if any.
+  FileFault fault = FileFault::kOther;
 };
 
 // This platform's table.
 std::span<const OsErrorWords> OsErrorTable();
-// This platform's code for a class of failure (file_errors.h); 0 for kOther.
+// This platform's code for a class of failure; 0 for kOther.
 long OsCodeOf(FileFault fault);
 
 // The error for `code`, met while doing `operation` (a noun phrase such as

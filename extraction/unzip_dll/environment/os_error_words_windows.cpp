@@ -11,26 +11,29 @@ constexpr long kDiskQuotaExceeded = 1295;
 constexpr OsErrorWords kTable[] = {
     {ERROR_FILENAME_EXCED_RANGE, ErrorKind::kWrite, "Nom trop long pour le système de fichiers"},
     {ERROR_BUFFER_OVERFLOW, ErrorKind::kWrite, "Nom trop long pour le système de fichiers"},
-    {ERROR_ACCESS_DENIED, ErrorKind::kWrite, "Accès refusé", "accès refusé"},
+    {ERROR_ACCESS_DENIED, ErrorKind::kWrite, "Accès refusé", "accès refusé",
+     FileFault::kAccessDenied},
     {ERROR_WRITE_PROTECT, ErrorKind::kWrite, "Support protégé en écriture"},
-    {ERROR_DISK_FULL, ErrorKind::kWrite, "Disque plein"},
+    {ERROR_DISK_FULL, ErrorKind::kWrite, "Disque plein", nullptr, FileFault::kDiskFull},
     {ERROR_HANDLE_DISK_FULL, ErrorKind::kWrite, "Disque plein"},
     {kDiskQuotaExceeded, ErrorKind::kWrite, "Quota de disque dépassé"},
     {ERROR_FILE_NOT_FOUND, ErrorKind::kWrite, "Chemin introuvable", "fichier introuvable"},
     {ERROR_PATH_NOT_FOUND, ErrorKind::kWrite, "Chemin introuvable", "fichier introuvable"},
     {ERROR_INVALID_NAME, ErrorKind::kWrite, "Nom de fichier invalide pour Windows"},
     {ERROR_SHARING_VIOLATION, ErrorKind::kFileInUse, "Fichier en cours d'utilisation",
-     "fichier utilisé par un autre programme"},
+     "fichier utilisé par un autre programme", FileFault::kInUse},
     {ERROR_LOCK_VIOLATION, ErrorKind::kFileInUse, "Fichier en cours d'utilisation"},
     {ERROR_USER_MAPPED_FILE, ErrorKind::kFileInUse, "Fichier en cours d'utilisation"},
     {ERROR_TOO_MANY_OPEN_FILES, ErrorKind::kWrite, "Trop de fichiers ouverts"},
     {ERROR_CRC, ErrorKind::kWrite, "Erreur d'entrée-sortie du disque"},
     {ERROR_IO_DEVICE, ErrorKind::kWrite, "Erreur d'entrée-sortie du disque"},
-    {ERROR_CANT_ACCESS_FILE, ErrorKind::kUnsafeEntry, "Lien refusé"},
-    {ERROR_FILE_EXISTS, ErrorKind::kWrite, "Existe déjà"},
+    {ERROR_CANT_ACCESS_FILE, ErrorKind::kUnsafeEntry, "Lien refusé", nullptr, FileFault::kLink},
+    {ERROR_FILE_EXISTS, ErrorKind::kWrite, "Existe déjà", nullptr, FileFault::kExists},
     {ERROR_ALREADY_EXISTS, ErrorKind::kWrite, "Existe déjà"},
-    {ERROR_DIR_NOT_EMPTY, ErrorKind::kWrite, "Dossier non vide à la place d'un fichier"},
-    {ERROR_NOT_ENOUGH_MEMORY, ErrorKind::kInternal, "Mémoire insuffisante"},
+    {ERROR_DIR_NOT_EMPTY, ErrorKind::kWrite, "Dossier non vide à la place d'un fichier", nullptr,
+     FileFault::kNotEmpty},
+    {ERROR_NOT_ENOUGH_MEMORY, ErrorKind::kInternal, "Mémoire insuffisante", nullptr,
+     FileFault::kNoMemory},
     {ERROR_OUTOFMEMORY, ErrorKind::kInternal, "Mémoire insuffisante"},
     {ERROR_NOT_SAME_DEVICE, ErrorKind::kWrite,
      "Déplacement impossible entre deux systèmes de fichiers"},
@@ -40,27 +43,5 @@ constexpr OsErrorWords kTable[] = {
 }  // namespace
 
 std::span<const OsErrorWords> OsErrorTable() { return kTable; }
-
-long OsCodeOf(FileFault fault) {
-  switch (fault) {
-    case FileFault::kDiskFull:
-      return ERROR_DISK_FULL;
-    case FileFault::kAccessDenied:
-      return ERROR_ACCESS_DENIED;
-    case FileFault::kInUse:
-      return ERROR_SHARING_VIOLATION;
-    case FileFault::kLink:
-      return ERROR_CANT_ACCESS_FILE;
-    case FileFault::kExists:
-      return ERROR_FILE_EXISTS;
-    case FileFault::kNotEmpty:
-      return ERROR_DIR_NOT_EMPTY;
-    case FileFault::kNoMemory:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case FileFault::kOther:
-      break;
-  }
-  return 0;
-}
 
 }  // namespace unzip
