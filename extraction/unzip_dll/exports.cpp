@@ -25,8 +25,9 @@ void CopyText(char* field, std::size_t width, const char* text) {
 
 int32_t Run(int32_t include_count, UnzipNameList* include, int32_t exclude_count,
             UnzipNameList* exclude, UnzipOptionRecord* options, UnzipCallbackRecord* callbacks) {
-  unzip::Result<unzip::ExtractOptions> parsed =
-      unzip::OptionsFromRecords(include_count, include, exclude_count, exclude, options);
+  unzip::FileSystem& fs = unzip::SystemFileSystem();
+  unzip::Result<unzip::ExtractOptions> parsed = unzip::OptionsFromRecords(
+      include_count, include, exclude_count, exclude, options, fs.Rules());
   if (callbacks == nullptr) return UNZIP_ERROR_ARGUMENTS;
   unzip::PrepareAbortLines();
   unzip::Reporter reporter(*callbacks, parsed ? parsed->message_level : 0,
@@ -35,7 +36,7 @@ int32_t Run(int32_t include_count, UnzipNameList* include, int32_t exclude_count
     reporter.Failure(parsed.error());
     return unzip::ResultCode(parsed.error().kind);
   }
-  unzip::Status status = unzip::RunExtraction(*parsed, reporter, unzip::SystemFileSystem());
+  unzip::Status status = unzip::RunExtraction(*parsed, reporter, fs);
   return status ? UNZIP_OK : unzip::ResultCode(status.error().kind);
 }
 

@@ -7,7 +7,7 @@
 namespace unzip {
 
 Result<std::vector<std::string>> ArchivePaths(FileSystem& fs, const std::string& path) {
-  std::size_t slash = path.find_last_of(NIMBAL_WINDOWS ? "/\\" : "/");
+  std::size_t slash = path.find_last_of(fs.Rules().backslash_separates ? "/\\" : "/");
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
   if (!HasWildcard(pattern)) return std::vector<std::string>{path};
@@ -17,7 +17,7 @@ Result<std::vector<std::string>> ArchivePaths(FileSystem& fs, const std::string&
   if (!names) return Error{ErrorKind::kArchiveMissing, "Dossier illisible : " + folder};
   std::vector<std::string> paths;
   for (const std::string& name : *names) {
-    if (!MatchPattern(pattern, name, NIMBAL_WINDOWS == 0)) continue;
+    if (!MatchPattern(pattern, name, !fs.Rules().case_insensitive)) continue;
     Result<FileInfo> info = fs.Stat(folder + name);
     if (info.ok() && info->kind == FileKind::kFile) paths.push_back(folder + name);
   }

@@ -69,7 +69,7 @@ const char* NameProblem(std::string_view name, NameRules rules) {
 
 }  // namespace
 
-NameRules HostNameRules() { return NameRules{NIMBAL_WINDOWS != 0}; }
+NameRules NameRulesOf(const HostRules& host) { return NameRules{host.windows_names}; }
 
 std::string PrintableName(std::string_view name) {
   std::string out(name);

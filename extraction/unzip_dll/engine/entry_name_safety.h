@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "environment/host_rules.h"
 #include "support/error.h"
 
 namespace unzip {
@@ -15,8 +16,8 @@ struct NameRules {
   bool windows = false;  // also refuse streams, device names, trailing dots
 };
 
-// The rules of the system we run on.
-NameRules HostNameRules();
+// The name rules of a host.
+NameRules NameRulesOf(const HostRules& host);
 
 // The path components of a safe name ('/' and '\' both separate; empty and
 // "." components dropped), or kUnsafeEntry with a French message naming

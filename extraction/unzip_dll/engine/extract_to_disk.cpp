@@ -27,7 +27,6 @@ namespace {
 
 constexpr std::size_t kLinkTargetLimit = 4096;
 constexpr uint8_t kUnixHost = 3;
-constexpr bool kMakeLinks = NIMBAL_WINDOWS == 0;  // else a file holding the target
 
 enum class Decision { kSkip, kCreate, kReplace };
 
@@ -198,7 +197,7 @@ Status StageFile(ArchiveRun& run, EntryReader& reader, const ZipEntry& entry,
   Status closed = (*file)->Close();
   if (!copied) return copied;
   if (!closed) return closed;
-  if (!NIMBAL_WINDOWS && entry.host == kUnixHost && (entry.unix_mode & 0111) != 0)
+  if (run.fs.Rules().keeps_exec_bit && entry.host == kUnixHost && (entry.unix_mode & 0111) != 0)
     return run.fs.SetExecutable(temp);
   return Status::Ok();
 }
@@ -221,7 +220,7 @@ Status Stage(ArchiveRun& run, const Transaction& tx, const LinkPaths& links, con
   Result<std::unique_ptr<EntryReader>> reader = OpenReader(run, entry, on_caller);
   if (!reader) return reader.error();
   std::string temp = tx.TempPath(write.index);
-  Status staged = entry.is_symlink && kMakeLinks
+  Status staged = entry.is_symlink && run.fs.Rules().makes_links
                       ? StageLink(run, links, **reader, *write.target, temp)
                       : StageFile(run, **reader, entry, temp);
   return NamedAs(BlameWrongPassword(staged, entry), temp,
@@ -389,7 +388,7 @@ Result<std::vector<std::vector<Target>>> PlanAllTargets(std::vector<SelectedEntr
   std::vector<std::vector<Target>> all;
   for (SelectedEntries& archive : archives) {
     Result<std::vector<Target>> targets =
-        PlanTargets(archive.entries, HostTargetRules(archive.run.options));
+        PlanTargets(archive.entries, TargetRulesFor(archive.run.options, archive.run.fs.Rules()));
     if (!targets) return targets.error();
     all.push_back(std::move(*targets));
   }
@@ -410,13 +409,11 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   Result<std::vector<std::vector<Target>>> targets = PlanAllTargets(archives);
   if (!targets) return targets.error();
   ArchiveRun& first = archives.front().run;
-  Transaction tx(first.fs, first.options.destination,
-                 HostTargetRules(first.options).case_insensitive);
+  bool case_insensitive = first.fs.Rules().case_insensitive;
+  Transaction tx(first.fs, first.options.destination, case_insensitive);
   if (Status s = tx.Recover(); !s) return s;
   if (tx.recovered_phase()) first.reporter.Summary(EarlierRunNotice(*tx.recovered_phase()));
-  RunPlan plan{
-      tx, Planner(first), PlannedPaths(HostTargetRules(first.options).case_insensitive), {}, {}, 0,
-      {}};
+  RunPlan plan{tx, Planner(first), PlannedPaths(case_insensitive), {}, {}, 0, {}};
   for (std::size_t i = 0; i < archives.size(); ++i) {
     if (i + 1 == archives.size()) plan.paths.StopRecording();
     if (Status s = PlanArchive(plan, archives[i].run, (*targets)[i]); !s) return s;

@@ -1,7 +1,6 @@
 #include "engine/extraction.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/archive_paths.h"
 #include "engine/archive_run.h"
@@ -88,9 +87,10 @@ Status ReadEntries(ArchiveRun& run, const std::vector<const ZipEntry*>& entries)
   return Status::Ok();
 }
 
-Result<ZipArchive> OpenArchive(const std::string& path) {
-  std::u8string u8(path.begin(), path.end());
-  return ZipArchive::Open(std::filesystem::path(u8));
+Result<ZipArchive> OpenArchive(FileSystem& fs, const std::string& path) {
+  Result<std::unique_ptr<InputFile>> file = fs.OpenToRead(path);
+  if (!file) return file.error();
+  return ZipArchive::Read(std::move(*file));
 }
 
 void ShowComment(ArchiveRun& run) {
@@ -101,7 +101,7 @@ void ShowComment(ArchiveRun& run) {
 // Lists, tests or prints one archive.
 Status ReadArchive(const std::string& path, const ExtractOptions& options, Reporter& reporter,
                    FileSystem& fs, PasswordKeeper& passwords) {
-  Result<ZipArchive> archive = OpenArchive(path);
+  Result<ZipArchive> archive = OpenArchive(fs, path);
   if (!archive) return archive.error();
   passwords.StartArchive();
   ArchiveRun run{options, reporter, fs, passwords, *archive};
@@ -121,7 +121,7 @@ Status ExtractArchives(const std::vector<std::string>& paths, const ExtractOptio
                        Reporter& reporter, FileSystem& fs, PasswordKeeper& passwords) {
   std::vector<ZipArchive> archives;
   for (const std::string& path : paths) {
-    Result<ZipArchive> archive = OpenArchive(path);
+    Result<ZipArchive> archive = OpenArchive(fs, path);
     if (!archive) return archive.error();
     archives.push_back(std::move(*archive));
   }

@@ -169,7 +169,7 @@ Result<Plan> ReadJournal(FileSystem& fs, const std::string& root, const std::str
   if (info.size > kMostJournalBytes) return Untrusted(path, "trop grand");
   Result<std::string> text = fs.ReadSmallFile(path);
   if (!text) return text.error();
-  Result<Plan> plan = DecodePlan(*text);
+  Result<Plan> plan = DecodePlan(*text, NameRulesOf(fs.Rules()));
   if (!plan) return Untrusted(path, plan.error().message);
   Result<std::string> detour = FirstDetour(fs, root, *plan);
   if (!detour) return detour.error();

@@ -49,7 +49,7 @@ std::string EncodePlan(const Plan& plan);
 // paths that pass the entry name rules, our staged names beside their
 // final ones, nothing twice, the whole text. Else a kFormat error saying
 // what is wrong.
-Result<Plan> DecodePlan(std::string_view text, NameRules rules = HostNameRules());
+Result<Plan> DecodePlan(std::string_view text, NameRules rules);
 
 std::string JoinPath(std::string_view root, std::string_view relative);
 

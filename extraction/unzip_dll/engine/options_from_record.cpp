@@ -26,8 +26,8 @@ Result<std::vector<std::string>> Names(int32_t count, const UnzipNameList* list,
 
 }  // namespace
 
-std::string NormalizeFolder(std::string folder) {
-  if (NIMBAL_WINDOWS) std::replace(folder.begin(), folder.end(), '\\', '/');
+std::string NormalizeFolder(std::string folder, const HostRules& host) {
+  if (host.backslash_separates) std::replace(folder.begin(), folder.end(), '\\', '/');
   auto is_root = [](const std::string& f) {
     return f == "/" || (f.size() == 3 && f[1] == ':' && f[2] == '/') || f == "//";
   };
@@ -37,7 +37,7 @@ std::string NormalizeFolder(std::string folder) {
 
 Result<ExtractOptions> OptionsFromRecords(int32_t include_count, const UnzipNameList* include,
                                           int32_t exclude_count, const UnzipNameList* exclude,
-                                          const UnzipOptionRecord* record) {
+                                          const UnzipOptionRecord* record, const HostRules& host) {
   if (record == nullptr) return BadArguments("options absentes");
   if (record->ZipFileName == nullptr || record->ZipFileName[0] == '\0')
     return BadArguments("archive non indiquée");
@@ -49,7 +49,7 @@ Result<ExtractOptions> OptionsFromRecords(int32_t include_count, const UnzipName
   o.include = std::move(*included);
   o.exclude = std::move(*excluded);
   o.archive_path = FromCallerText(record->ZipFileName);
-  o.destination = NormalizeFolder(FromCallerText(record->ExtractDir));
+  o.destination = NormalizeFolder(FromCallerText(record->ExtractDir), host);
   if (record->ExtractOnlyNewer)
     o.freshness = FreshnessFilter::kOnlyNewerExisting;
   else if (record->ExtractNewer)

@@ -121,10 +121,10 @@ bool IsFolderEntry(const ZipEntry& entry) {
          !entry.is_symlink;
 }
 
-TargetRules HostTargetRules(const ExtractOptions& options) {
+TargetRules TargetRulesFor(const ExtractOptions& options, const HostRules& host) {
   TargetRules rules;
-  rules.names = HostNameRules();
-  rules.case_insensitive = NIMBAL_WINDOWS != 0;
+  rules.names = NameRulesOf(host);
+  rules.case_insensitive = host.case_insensitive;
   rules.honor_directories = options.honor_directories;
   rules.space_to_underscore = options.space_to_underscore;
   return rules;

@@ -33,7 +33,7 @@ struct TargetRules {
   bool space_to_underscore = false;
 };
 
-TargetRules HostTargetRules(const ExtractOptions& options);
+TargetRules TargetRulesFor(const ExtractOptions& options, const HostRules& host);
 
 // Some archivers write a central record twice: both point at the same local
 // header under the same name. That is one entry, handled once; other

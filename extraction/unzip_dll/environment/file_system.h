@@ -1,8 +1,10 @@
 #pragma once
-// The engine's only way to the disk. Every operation that changes or
-// inspects the destination goes through here, so that OS errors are
-// translated once (into an Error carrying the path and a French message)
-// and so that a test can wrap it to make the N-th operation fail.
+// The engine's only way to the disk: the archive it reads, every operation
+// that changes or inspects the destination, and the rules of the host (its
+// names, case, links), so that OS errors are translated once (into an Error
+// carrying the path and a French message), so that a test can wrap it to
+// make the N-th operation fail, and so that one build can run under either
+// host's rules (memory_file_system.h).
 //
 // Paths are UTF-8 with '/' as separator. Nothing here follows a symbolic
 // link or a junction: Stat reports the link itself, CreateNew refuses to
@@ -15,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "environment/host_rules.h"
+#include "environment/input_file.h"
 #include "support/error.h"
 
 namespace unzip {
@@ -46,6 +50,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // The archive at `path`, to read; kArchiveMissing when it cannot be.
+  virtual Result<std::unique_ptr<InputFile>> OpenToRead(const std::string& path) = 0;
+
   // Creates a file that must not exist yet.
   virtual Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) = 0;
   virtual Result<std::string> ReadSmallFile(const std::string& path) = 0;
@@ -63,6 +70,9 @@ class FileSystem {
   // A file that cannot be removed now (a running program): removed as soon
   // as the system allows. Fails where nothing can be arranged.
   virtual Status RemoveLater(const std::string& path) = 0;
+  // How this system reads names and what it holds: the engine's only
+  // source for them.
+  virtual const HostRules& Rules() const = 0;
   // Whether calls may come from several threads at once; files are then
   // staged on worker threads.
   virtual bool ThreadSafe() const { return false; }

@@ -97,6 +97,10 @@ class PosixFile final : public WritableFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  Result<std::unique_ptr<InputFile>> OpenToRead(const std::string& path) override {
+    return InputFile::Open(PathFromText(path));
+  }
+
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     // Read too: a shared mapping of the file needs it.
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
@@ -189,6 +193,7 @@ class PosixFileSystem final : public FileSystem {
   // Nothing on POSIX keeps a file from being unlinked.
   Status RemoveLater(const std::string& path) override { return RemoveFile(path); }
 
+  const HostRules& Rules() const override { return kPosixRules; }
   bool ThreadSafe() const override { return true; }
   std::size_t LongestPath() const override { return PATH_MAX - 1; }
 };

@@ -5,8 +5,10 @@
 
 #include "environment/file_errors.h"
 #include "environment/file_system.h"
+#include "environment/long_path_windows.h"
 #include "environment/os_error_words.h"
 #include "environment/unique_handle_windows.h"
+#include "environment/wide_text_windows.h"
 
 namespace unzip {
 namespace {
@@ -21,24 +23,6 @@ Error WindowsError(const std::string& path, DWORD code) {
 
 Status LastError(const std::string& path) { return WindowsError(path, GetLastError()); }
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-std::string Narrow(const wchar_t* text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
-
 // UTF-16 units of a UTF-8 text: one per sequence, two for those beyond
 // the basic plane.
 std::size_t Utf16Units(std::string_view utf8) {
@@ -49,22 +33,6 @@ std::size_t Utf16Units(std::string_view utf8) {
     if (byte >= 0xf0) ++units;
   }
   return units;
-}
-
-// The long-path form, "\\?\C:\..." or "\\?\UNC\server\...", so that deep
-// trees over MAX_PATH work.
-std::wstring LongPath(const std::string& path) {
-  std::wstring wide = Widen(path);
-  for (wchar_t& c : wide)
-    if (c == L'/') c = L'\\';
-  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return wide;
-  std::wstring full(size, L'\0');
-  size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  full.resize(size);
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
 }
 
 bool Transient(DWORD code) {
@@ -121,6 +89,10 @@ class WindowsFile final : public WritableFile {
 
 class WindowsFileSystem final : public FileSystem {
  public:
+  Result<std::unique_ptr<InputFile>> OpenToRead(const std::string& path) override {
+    return InputFile::Open(PathFromText(path));
+  }
+
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     std::wstring wide = LongPath(path);
     UniqueHandle file;
@@ -236,6 +208,7 @@ class WindowsFileSystem final : public FileSystem {
     return LastError(path);
   }
 
+  const HostRules& Rules() const override { return kWindowsRules; }
   bool ThreadSafe() const override { return true; }
   // The long form's limit, less its "\\?\UNC\" prefix.
   std::size_t LongestPath() const override { return 32767 - 8; }

@@ -5,49 +5,44 @@
 #include <string>
 
 #include "environment/input_file.h"
+#include "environment/long_path_windows.h"
+#include "environment/os_error_words.h"
 #include "environment/unique_handle_windows.h"
 
 namespace unzip {
 namespace {
 
-std::string Reason(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return "fichier introuvable";
-    case ERROR_ACCESS_DENIED:
-      return "accès refusé";
-    case ERROR_SHARING_VIOLATION:
-      return "fichier utilisé par un autre programme";
-    default:
-      return "erreur " + std::to_string(code);
-  }
+Error WindowsError(const char* what, const std::filesystem::path& path, DWORD code) {
+  return OsArchiveError(static_cast<long>(code), what, PathText(path));
 }
 
-Error ArchiveError(ErrorKind kind, const char* what, const std::filesystem::path& path,
-                   const std::string& reason) {
-  return Error{kind, std::string(what) + " " + PathText(path) + " : " + reason};
-}
-
-Error WindowsError(ErrorKind kind, const char* what, const std::filesystem::path& path,
-                   DWORD code) {
-  return ArchiveError(kind, what, path, Reason(code));
-}
-
-bool IsFolder(const std::filesystem::path& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
+bool IsFolder(const std::wstring& long_path) {
+  DWORD attributes = GetFileAttributesW(long_path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Windows refuses a folder opened as a file with "access denied"; the user
 // is better told what the path names.
-Error OpenFailure(const std::filesystem::path& path, DWORD code) {
-  bool folder = code == ERROR_ACCESS_DENIED && IsFolder(path);
-  return ArchiveError(ErrorKind::kArchiveMissing, "Impossible d'ouvrir l'archive", path,
-                      folder ? "c'est un dossier" : Reason(code));
+Error OpenFailure(const std::filesystem::path& path, const std::wstring& long_path, DWORD code) {
+  if (code == ERROR_ACCESS_DENIED && IsFolder(long_path))
+    return ArchiveError("Impossible d'ouvrir l'archive", PathText(path), "c'est un dossier");
+  return WindowsError("Impossible d'ouvrir l'archive", path, code);
 }
 
 constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011);
+
+class SystemInputFile final : public InputFile {
+ public:
+  SystemInputFile(UniqueHandle handle, uint64_t size, const std::filesystem::path& path)
+      : InputFile(size, path), handle_(std::move(handle)) {}
+
+  Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> out) const override;
+  // Never mapped: entries are streamed, as a 32-bit process has no room to
+  // map them.
+
+ private:
+  UniqueHandle handle_;
+};
 
 }  // namespace
 
@@ -55,50 +50,39 @@ extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE 
                                      PVOID apc_context, PIO_STATUS_BLOCK status, PVOID buffer,
                                      ULONG length, PLARGE_INTEGER offset, PULONG key);
 
-struct InputFile::Native {
-  UniqueHandle handle;
-};
-
-void InputFile::NativeDeleter::operator()(Native* native) const noexcept { delete native; }
-
-Result<InputFile> InputFile::Open(const std::filesystem::path& path) {
-  UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!handle.valid()) return OpenFailure(path, GetLastError());
+Result<std::unique_ptr<InputFile>> InputFile::Open(const std::filesystem::path& path) {
+  std::wstring long_path = LongPath(PathText(path));
+  UniqueHandle handle(CreateFileW(long_path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle.valid()) return OpenFailure(path, long_path, GetLastError());
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle.get(), &size)) {
-    return WindowsError(ErrorKind::kArchiveMissing, "Impossible de lire l'archive", path,
-                        GetLastError());
+    return WindowsError("Impossible de lire l'archive", path, GetLastError());
   }
-  NativePtr native(new Native{std::move(handle)});
-  return InputFile(std::move(native), static_cast<uint64_t>(size.QuadPart), path);
+  return std::unique_ptr<InputFile>(std::make_unique<SystemInputFile>(
+      std::move(handle), static_cast<uint64_t>(size.QuadPart), path));
 }
 
 // ReadFile with an OVERLAPPED asks for a completion packet, which wine
 // sends its server on every read even though no port is bound; the
 // handle is never bound to one, so none is asked for.
-Result<size_t> InputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
+Result<size_t> SystemInputFile::ReadAt(uint64_t offset, std::span<uint8_t> out) const {
   size_t done = 0;
-  while (done < out.size() && offset + done < size_) {
+  while (done < out.size() && offset + done < size()) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset + done);
     ULONG want = static_cast<ULONG>(std::min<size_t>(out.size() - done, 1u << 30));
     IO_STATUS_BLOCK io{};
-    NTSTATUS status = NtReadFile(file_->handle.get(), nullptr, nullptr, nullptr, &io,
-                                 out.data() + done, want, &at, nullptr);
+    NTSTATUS status = NtReadFile(handle_.get(), nullptr, nullptr, nullptr, &io, out.data() + done,
+                                 want, &at, nullptr);
     if (status == kEndOfFile) break;
     if (status < 0)
-      return WindowsError(ErrorKind::kArchiveMissing, "Erreur de lecture de l'archive", path_,
-                          RtlNtStatusToDosError(status));
+      return WindowsError("Erreur de lecture de l'archive", path(), RtlNtStatusToDosError(status));
     if (io.Information == 0) break;
     done += io.Information;
   }
   return done;
 }
-
-// Entries are streamed here: a 32-bit process has no room to map them.
-std::unique_ptr<Mapping> InputFile::Map(uint64_t, uint64_t) const { return nullptr; }
-
-Mapping::~Mapping() = default;
 
 }  // namespace unzip

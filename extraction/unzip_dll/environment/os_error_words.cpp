@@ -4,13 +4,48 @@
 
 namespace unzip {
 
-Error OsFileError(long code, const std::string& path, std::string_view operation) {
+namespace {
+
+const OsErrorWords* Row(long code) {
   std::span<const OsErrorWords> table = OsErrorTable();
   auto found = std::find_if(table.begin(), table.end(),
                             [code](const OsErrorWords& row) { return row.code == code; });
-  if (found != table.end()) return Error{found->kind, std::string(found->words) + " : " + path};
+  return found == table.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+long OsCodeOf(FileFault fault) {
+  if (fault == FileFault::kOther) return 0;
+  std::span<const OsErrorWords> table = OsErrorTable();
+  auto found = std::find_if(table.begin(), table.end(),
+                            [fault](const OsErrorWords& row) { return row.fault == fault; });
+  return found == table.end() ? 0 : found->code;
+}
+
+Error OsFileError(long code, const std::string& path, std::string_view operation) {
+  if (const OsErrorWords* row = Row(code))
+    return Error{row->kind, std::string(row->words) + " : " + path};
   return Error{ErrorKind::kWrite, "Échec de " + std::string(operation) + " (erreur système " +
                                       std::to_string(code) + ") : " + path};
+}
+
+Error FileError(FileFault fault, const std::string& path, long code) {
+  if (fault == FileFault::kOther)
+    return {ErrorKind::kWrite, "Erreur d'écriture (" + std::to_string(code) + ") : " + path};
+  return OsFileError(OsCodeOf(fault), path);
+}
+
+Error ArchiveError(std::string_view what, const std::string& path, std::string_view reason) {
+  return Error{ErrorKind::kArchiveMissing,
+               std::string(what) + " " + path + " : " + std::string(reason)};
+}
+
+Error OsArchiveError(long code, std::string_view what, const std::string& path) {
+  const OsErrorWords* row = Row(code);
+  if (row != nullptr && row->archive_reason != nullptr)
+    return ArchiveError(what, path, row->archive_reason);
+  return ArchiveError(what, path, "erreur " + std::to_string(code));
 }
 
 }  // namespace unzip

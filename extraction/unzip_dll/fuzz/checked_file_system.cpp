@@ -9,7 +9,7 @@ namespace unzip::fuzz {
 namespace fs = std::filesystem;
 
 CheckedFileSystem::CheckedFileSystem(const fs::path& destination)
-    : system_(SystemFileSystem()), destination_(fs::weakly_canonical(destination)) {}
+    : ForwardingFileSystem(SystemFileSystem()), destination_(fs::weakly_canonical(destination)) {}
 
 void CheckedFileSystem::CheckInside(const std::string& path, bool may_be_root) const {
   fs::path written = fs::path(path).lexically_normal();
@@ -24,57 +24,43 @@ void CheckedFileSystem::CheckInside(const std::string& path, bool may_be_root) c
 
 Result<std::unique_ptr<WritableFile>> CheckedFileSystem::CreateNew(const std::string& path) {
   CheckInside(path);
-  return system_.CreateNew(path);
-}
-
-Result<std::string> CheckedFileSystem::ReadSmallFile(const std::string& path) {
-  return system_.ReadSmallFile(path);
+  return inner().CreateNew(path);
 }
 
 Status CheckedFileSystem::Rename(const std::string& from, const std::string& to) {
   CheckInside(from);
   CheckInside(to);
-  return system_.Rename(from, to);
+  return inner().Rename(from, to);
 }
 
 Status CheckedFileSystem::RemoveFile(const std::string& path) {
   CheckInside(path);
-  return system_.RemoveFile(path);
+  return inner().RemoveFile(path);
 }
 
 Status CheckedFileSystem::RemoveFolder(const std::string& path) {
   CheckInside(path);
-  return system_.RemoveFolder(path);
+  return inner().RemoveFolder(path);
 }
 
 Status CheckedFileSystem::MakeFolder(const std::string& path) {
   CheckInside(path, true);
-  return system_.MakeFolder(path);
+  return inner().MakeFolder(path);
 }
 
 Status CheckedFileSystem::MakeSymlink(const std::string& target, const std::string& path) {
   CheckInside(path);
-  return system_.MakeSymlink(target, path);
+  return inner().MakeSymlink(target, path);
 }
 
 Status CheckedFileSystem::SetExecutable(const std::string& path) {
   CheckInside(path);
-  return system_.SetExecutable(path);
-}
-
-Result<FileInfo> CheckedFileSystem::Stat(const std::string& path) { return system_.Stat(path); }
-
-Result<uint64_t> CheckedFileSystem::FreeSpace(const std::string& path) {
-  return system_.FreeSpace(path);
-}
-
-Result<std::vector<std::string>> CheckedFileSystem::List(const std::string& path) {
-  return system_.List(path);
+  return inner().SetExecutable(path);
 }
 
 Status CheckedFileSystem::RemoveLater(const std::string& path) {
   CheckInside(path);
-  return system_.RemoveLater(path);
+  return inner().RemoveLater(path);
 }
 
 }  // namespace unzip::fuzz

@@ -4,33 +4,30 @@
 // run as a finding.
 #include <filesystem>
 
-#include "environment/file_system.h"
+#include "environment/forwarding_file_system.h"
 
 namespace unzip::fuzz {
 
-class CheckedFileSystem final : public FileSystem {
+class CheckedFileSystem final : public ForwardingFileSystem {
  public:
   explicit CheckedFileSystem(const std::filesystem::path& destination);
 
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override;
-  Result<std::string> ReadSmallFile(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Status RemoveFile(const std::string& path) override;
   Status RemoveFolder(const std::string& path) override;
   Status MakeFolder(const std::string& path) override;
   Status MakeSymlink(const std::string& target, const std::string& path) override;
   Status SetExecutable(const std::string& path) override;
-  Result<FileInfo> Stat(const std::string& path) override;
-  Result<uint64_t> FreeSpace(const std::string& path) override;
-  Result<std::vector<std::string>> List(const std::string& path) override;
   Status RemoveLater(const std::string& path) override;
+  // One thread, so that a finding is reproduced exactly.
+  bool ThreadSafe() const override { return false; }
 
  private:
   // Aborts unless `path` lies under the destination (or is it, when
   // `may_be_root`), with no link on the way there.
   void CheckInside(const std::string& path, bool may_be_root = false) const;
 
-  FileSystem& system_;
   std::filesystem::path destination_;
 };
 

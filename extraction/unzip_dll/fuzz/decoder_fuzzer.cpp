@@ -72,8 +72,7 @@ std::unique_ptr<unzip::ByteSource> Decrypt(std::span<const uint8_t> data, unzip:
   Check(file.ok(), "cannot open the scratch file");
   entry.data_offset = 0;
   entry.compressed_size = data.size();
-  auto shared = std::make_shared<const unzip::InputFile>(std::move(*file));
-  auto source = unzip::OpenDecryption(shared, entry, "fuzz");
+  auto source = unzip::OpenDecryption(std::move(*file), entry, "fuzz");
   return source ? std::move(*source) : nullptr;
 }
 

@@ -53,8 +53,9 @@ std::string Slashed(const fs::path& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Layout layout;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (unzip::Result<unzip::Plan> plan = unzip::DecodePlan(text)) {
-    unzip::Result<unzip::Plan> again = unzip::DecodePlan(unzip::EncodePlan(*plan));
+  unzip::NameRules rules = unzip::NameRulesOf(unzip::SystemFileSystem().Rules());
+  if (unzip::Result<unzip::Plan> plan = unzip::DecodePlan(text, rules)) {
+    unzip::Result<unzip::Plan> again = unzip::DecodePlan(unzip::EncodePlan(*plan), rules);
     Check(again.ok() && unzip::EncodePlan(*again) == unzip::EncodePlan(*plan),
           "an accepted journal does not read back the same");
   }

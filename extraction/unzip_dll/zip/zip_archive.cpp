@@ -19,6 +19,10 @@ ZipArchive::~ZipArchive() = default;
 Result<ZipArchive> ZipArchive::Open(const std::filesystem::path& path) {
   auto file = InputFile::Open(path);
   if (!file) return file.error();
+  return Read(std::move(*file));
+}
+
+Result<ZipArchive> ZipArchive::Read(std::shared_ptr<const InputFile> file) {
   auto where = LocateDirectory(*file);
   if (!where) return where.error();
   auto entries = ReadCentralDirectory(*file, *where);
@@ -27,7 +31,7 @@ Result<ZipArchive> ZipArchive::Open(const std::filesystem::path& path) {
     return local.error();
   }
   ZipArchive archive;
-  archive.file_ = std::make_shared<const InputFile>(std::move(*file));
+  archive.file_ = std::move(file);
   archive.entries_ = std::move(*entries);
   archive.comment_ = TextToUtf8(where->comment);
   archive.base_offset_ = where->base_offset;

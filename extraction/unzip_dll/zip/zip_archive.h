@@ -41,6 +41,8 @@ class ZipArchive {
   // kArchiveMissing when the file cannot be read, kFormat (French message)
   // when it is not a ZIP archive or is damaged.
   static Result<ZipArchive> Open(const std::filesystem::path& path);
+  // The same, for a file already open (from an environment of its own).
+  static Result<ZipArchive> Read(std::shared_ptr<const InputFile> file);
 
   ZipArchive(ZipArchive&&) noexcept;
   ZipArchive& operator=(ZipArchive&&) noexcept;

@@ -282,5 +282,34 @@ TEST_F(EngineTest, ArchivePathWithWildcardsTakesEveryMatchInNameOrder) {
   EXPECT_EQ(none.Run(), UNZIP_ERROR_ARCHIVE_MISSING);
 }
 
+// The test's own file calls stop at MAX_PATH on Windows unless told the
+// long form; the library's calls must not need telling.
+std::filesystem::path Unlimited(const std::filesystem::path& path) {
+#if NIMBAL_WINDOWS
+  return L"\\\\?\\" + std::filesystem::absolute(path).make_preferred().wstring();
+#else
+  return path;
+#endif
+}
+
+TEST_F(EngineTest, ReadsAnArchiveInAFolderPastTheShortPathLimit) {
+  std::filesystem::path folder = work_ / "deep";
+  while (folder.native().size() <= 300) folder /= std::string(60, 'd');
+  std::filesystem::create_directories(Unlimited(folder));
+  WriteFile(Unlimited(folder / "a.zip"), BuildZip({File("dir/a.txt", "hello")}));
+
+  UnzipCall list(folder / "a.zip", dest_);
+  list.options.ExtractList = 1;
+  EXPECT_EQ(list.Run(), UNZIP_OK) << list.log.printed;
+  EXPECT_EQ(list.log.listed.size(), 1u);
+  UnzipCall call(folder / "a.zip", dest_);
+  EXPECT_EQ(call.Run(), UNZIP_OK) << call.log.printed;
+  EXPECT_EQ(Snapshot(dest_), (Files{{"dir", "<dir>"}, {"dir/a.txt", "hello"}}));
+
+  // One by one: the standard library's walk of a tree stops at MAX_PATH.
+  std::filesystem::remove(Unlimited(folder / "a.zip"));
+  for (; folder != work_; folder = folder.parent_path()) std::filesystem::remove(Unlimited(folder));
+}
+
 }  // namespace
 }  // namespace unzip::testing

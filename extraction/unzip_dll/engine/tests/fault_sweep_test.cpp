@@ -10,7 +10,7 @@
 #include "engine/journal.h"
 #include "engine/tests/engine_fixture.h"
 #include "environment/file_errors.h"
-#include "environment/file_system.h"
+#include "environment/forwarding_file_system.h"
 
 namespace unzip::testing {
 namespace {
@@ -37,10 +37,14 @@ const Fault kFaults[] = {
 // Passes every call to the real file system, except the `fail_at`-th
 // change (and, when sticky, every change after it), which fails as the
 // seam would report that fault for that path.
-class FailingAt final : public FileSystem {
+class FailingAt final : public ForwardingFileSystem {
  public:
   FailingAt(FileSystem& real, int fail_at, FileFault fault, bool sticky, bool threaded)
-      : real_(real), fail_at_(fail_at), fault_(fault), sticky_(sticky), threaded_(threaded) {}
+      : ForwardingFileSystem(real),
+        fail_at_(fail_at),
+        fault_(fault),
+        sticky_(sticky),
+        threaded_(threaded) {}
 
   int injected() const { return injected_; }
   Op first_failed() const { return first_failed_; }
@@ -48,66 +52,59 @@ class FailingAt final : public FileSystem {
 
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
     if (Status s = Trip(Op::kCreate, path); !s) return s.error();
-    Result<std::unique_ptr<WritableFile>> file = real_.CreateNew(path);
+    Result<std::unique_ptr<WritableFile>> file = inner().CreateNew(path);
     if (!file) return file.error();
     return std::unique_ptr<WritableFile>(new File(*this, std::move(*file), path));
   }
-  Result<std::string> ReadSmallFile(const std::string& p) override {
-    return real_.ReadSmallFile(p);
-  }
   Status Rename(const std::string& f, const std::string& t) override {
-    return Pass(Op::kRename, f, [&] { return real_.Rename(f, t); });
+    return Pass(Op::kRename, f, [&] { return inner().Rename(f, t); });
   }
   Status RemoveFile(const std::string& p) override {
-    return Pass(Op::kDelete, p, [&] { return real_.RemoveFile(p); });
+    return Pass(Op::kDelete, p, [&] { return inner().RemoveFile(p); });
   }
   Status RemoveFolder(const std::string& p) override {
-    return Pass(Op::kDelete, p, [&] { return real_.RemoveFolder(p); });
+    return Pass(Op::kDelete, p, [&] { return inner().RemoveFolder(p); });
   }
   Status MakeFolder(const std::string& p) override {
-    return Pass(Op::kMakeFolder, p, [&] { return real_.MakeFolder(p); });
+    return Pass(Op::kMakeFolder, p, [&] { return inner().MakeFolder(p); });
   }
   Status MakeSymlink(const std::string& t, const std::string& p) override {
-    return Pass(Op::kCreate, p, [&] { return real_.MakeSymlink(t, p); });
+    return Pass(Op::kCreate, p, [&] { return inner().MakeSymlink(t, p); });
   }
   Status SetExecutable(const std::string& p) override {
-    return Pass(Op::kSetMode, p, [&] { return real_.SetExecutable(p); });
+    return Pass(Op::kSetMode, p, [&] { return inner().SetExecutable(p); });
   }
-  Result<FileInfo> Stat(const std::string& p) override { return real_.Stat(p); }
-  Result<uint64_t> FreeSpace(const std::string& p) override { return real_.FreeSpace(p); }
-  Result<std::vector<std::string>> List(const std::string& p) override { return real_.List(p); }
   Status RemoveLater(const std::string& p) override {
-    return Pass(Op::kDelete, p, [&] { return real_.RemoveLater(p); });
+    return Pass(Op::kDelete, p, [&] { return inner().RemoveLater(p); });
   }
-  bool ThreadSafe() const override { return threaded_ && real_.ThreadSafe(); }
+  bool ThreadSafe() const override { return threaded_ && ForwardingFileSystem::ThreadSafe(); }
 
  private:
-  class File final : public WritableFile {
+  class File final : public ForwardingFile {
    public:
     File(FailingAt& owner, std::unique_ptr<WritableFile> real, std::string path)
-        : owner_(owner), real_(std::move(real)), path_(std::move(path)) {}
+        : ForwardingFile(std::move(real)), owner_(owner), path_(std::move(path)) {}
     Status Write(const uint8_t* d, std::size_t n) override {
-      return owner_.Pass(Op::kWrite, path_, [&] { return real_->Write(d, n); });
+      return owner_.Pass(Op::kWrite, path_, [&] { return ForwardingFile::Write(d, n); });
     }
     Status SetModified(int64_t m) override {
-      return owner_.Pass(Op::kSetTime, path_, [&] { return real_->SetModified(m); });
+      return owner_.Pass(Op::kSetTime, path_, [&] { return ForwardingFile::SetModified(m); });
     }
     Status Sync() override {
-      return owner_.Pass(Op::kWrite, path_, [&] { return real_->Sync(); });
+      return owner_.Pass(Op::kWrite, path_, [&] { return ForwardingFile::Sync(); });
     }
     Result<std::span<uint8_t>> MapForWriting(uint64_t size) override {
       if (Status s = owner_.Trip(Op::kWrite, path_); !s) return s.error();
-      return real_->MapForWriting(size);
+      return ForwardingFile::MapForWriting(size);
     }
     Status Close() override {
-      Status closed = real_->Close();  // the handle is released either way
+      Status closed = ForwardingFile::Close();  // the handle is released either way
       if (Status s = owner_.Trip(Op::kWrite, path_); !s) return s;
       return closed;
     }
 
    private:
     FailingAt& owner_;
-    std::unique_ptr<WritableFile> real_;
     std::string path_;
   };
 
@@ -125,7 +122,6 @@ class FailingAt final : public FileSystem {
     return FileError(fault_, path, 0);
   }
 
-  FileSystem& real_;
   const int fail_at_;
   const FileFault fault_;
   const bool sticky_;

@@ -163,6 +163,27 @@ TEST(OsErrorWordsTest, EveryErrorAPersonCanMeetHasWords) {
     EXPECT_TRUE(error.message.ends_with(" : dossier/fichier.txt")) << error.message;
     EXPECT_EQ(error.message.find('('), std::string::npos) << "a bare number: " << error.message;
   }
+  // A fault a test injects reads as the system's own.
+  struct FaultCase {
+    FileFault fault;
+    ErrorKind kind;
+    const char* words;
+  };
+  const FaultCase faults[] = {
+      {FileFault::kDiskFull, ErrorKind::kWrite, "Disque plein : "},
+      {FileFault::kAccessDenied, ErrorKind::kWrite, "Accès refusé : "},
+      {FileFault::kInUse, ErrorKind::kFileInUse, "Fichier en cours d'util"},
+      {FileFault::kLink, ErrorKind::kUnsafeEntry, "Lien refusé : "},
+      {FileFault::kExists, ErrorKind::kWrite, "Existe déjà : "},
+      {FileFault::kNotEmpty, ErrorKind::kWrite, "Dossier non vide à la place"},
+      {FileFault::kNoMemory, ErrorKind::kInternal, "Mémoire insuffisante : "},
+      {FileFault::kOther, ErrorKind::kWrite, "Erreur d'écriture (7) : "},
+  };
+  for (const FaultCase& c : faults) {
+    Error error = FileError(c.fault, "d/f", 7);
+    EXPECT_EQ(error.kind, c.kind) << error.message;
+    EXPECT_EQ(error.message.rfind(c.words, 0), 0u) << error.message;
+  }
   // Outside the table: the operation, the code and the path, still in words.
   Error other = OsFileError(unknown, "d/f", "l'écriture");
   EXPECT_EQ(other.kind, ErrorKind::kWrite);

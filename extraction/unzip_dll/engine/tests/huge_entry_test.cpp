@@ -11,7 +11,7 @@
 #include "engine/extraction.h"
 #include "engine/tests/engine_fixture.h"
 #include "engine/tests/sparse_zip64.h"
-#include "environment/file_system.h"
+#include "environment/forwarding_file_system.h"
 
 namespace unzip::testing {
 namespace {
@@ -30,9 +30,9 @@ struct Written {
 // what lies beyond is counted and checksummed, then dropped. Mapping is
 // refused, so every byte passes through Write. Records the largest mapping
 // the engine asked for.
-class KeepingHeads final : public FileSystem {
+class KeepingHeads final : public ForwardingFileSystem {
  public:
-  explicit KeepingHeads(FileSystem& real) : real_(real) {}
+  explicit KeepingHeads(FileSystem& real) : ForwardingFileSystem(real) {}
 
   std::vector<Written> written() const {
     std::lock_guard lock(mutex_);
@@ -41,46 +41,29 @@ class KeepingHeads final : public FileSystem {
   uint64_t largest_mapping() const { return largest_mapping_; }
 
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& path) override {
-    Result<std::unique_ptr<WritableFile>> file = real_.CreateNew(path);
+    Result<std::unique_ptr<WritableFile>> file = inner().CreateNew(path);
     if (!file) return file.error();
     return std::unique_ptr<WritableFile>(new Head(*this, std::move(*file)));
   }
-  Result<std::string> ReadSmallFile(const std::string& p) override {
-    return real_.ReadSmallFile(p);
-  }
-  Status Rename(const std::string& f, const std::string& t) override { return real_.Rename(f, t); }
-  Status RemoveFile(const std::string& p) override { return real_.RemoveFile(p); }
-  Status RemoveFolder(const std::string& p) override { return real_.RemoveFolder(p); }
-  Status MakeFolder(const std::string& p) override { return real_.MakeFolder(p); }
-  Status MakeSymlink(const std::string& t, const std::string& p) override {
-    return real_.MakeSymlink(t, p);
-  }
-  Status SetExecutable(const std::string& p) override { return real_.SetExecutable(p); }
-  Result<FileInfo> Stat(const std::string& p) override { return real_.Stat(p); }
   Result<uint64_t> FreeSpace(const std::string&) override { return UINT64_MAX; }
-  Result<std::vector<std::string>> List(const std::string& p) override { return real_.List(p); }
-  Status RemoveLater(const std::string& p) override { return real_.RemoveLater(p); }
-  bool ThreadSafe() const override { return real_.ThreadSafe(); }
 
  private:
   static constexpr uint64_t kKept = 64 * 1024;
 
-  class Head final : public WritableFile {
+  class Head final : public ForwardingFile {
    public:
     Head(KeepingHeads& owner, std::unique_ptr<WritableFile> real)
-        : owner_(owner), real_(std::move(real)) {}
+        : ForwardingFile(std::move(real)), owner_(owner) {}
     Status Write(const uint8_t* data, std::size_t size) override {
       seen_.crc = static_cast<uint32_t>(crc32(seen_.crc, data, static_cast<uInt>(size)));
       uint64_t kept = seen_.size < kKept ? std::min<uint64_t>(size, kKept - seen_.size) : 0;
       seen_.size += size;
-      return kept == 0 ? Status::Ok() : real_->Write(data, static_cast<std::size_t>(kept));
+      return kept == 0 ? Status::Ok() : inner().Write(data, static_cast<std::size_t>(kept));
     }
-    Status SetModified(int64_t m) override { return real_->SetModified(m); }
-    Status Sync() override { return real_->Sync(); }
     Status Close() override {
       std::lock_guard lock(owner_.mutex_);
       owner_.written_.push_back(seen_);
-      return real_->Close();
+      return inner().Close();
     }
     Result<std::span<uint8_t>> MapForWriting(uint64_t size) override {
       std::lock_guard lock(owner_.mutex_);
@@ -90,11 +73,9 @@ class KeepingHeads final : public FileSystem {
 
    private:
     KeepingHeads& owner_;
-    std::unique_ptr<WritableFile> real_;
     Written seen_;
   };
 
-  FileSystem& real_;
   mutable std::mutex mutex_;
   std::vector<Written> written_;
   uint64_t largest_mapping_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/space_needed.h"
 #include "engine/tests/engine_fixture.h"
 #include "engine/transaction.h"
+#include "environment/forwarding_file_system.h"
 #include "environment/text_encoding.h"
 
 namespace unzip::testing {
@@ -222,64 +223,64 @@ TEST_F(HostileJournalTest, AJournalOfOursIsStillRecovered) {
 }
 
 // The real file system, until told to run out of memory on every call.
-class RunningOutOfMemory final : public FileSystem {
+class RunningOutOfMemory final : public ForwardingFileSystem {
  public:
+  RunningOutOfMemory() : ForwardingFileSystem(SystemFileSystem()) {}
   bool out = false;
 
   Result<std::unique_ptr<WritableFile>> CreateNew(const std::string& p) override {
     Check();
-    return real_.CreateNew(p);
+    return ForwardingFileSystem::CreateNew(p);
   }
   Result<std::string> ReadSmallFile(const std::string& p) override {
     Check();
-    return real_.ReadSmallFile(p);
+    return ForwardingFileSystem::ReadSmallFile(p);
   }
   Status Rename(const std::string& f, const std::string& t) override {
     Check();
-    return real_.Rename(f, t);
+    return ForwardingFileSystem::Rename(f, t);
   }
   Status RemoveFile(const std::string& p) override {
     Check();
-    return real_.RemoveFile(p);
+    return ForwardingFileSystem::RemoveFile(p);
   }
   Status RemoveFolder(const std::string& p) override {
     Check();
-    return real_.RemoveFolder(p);
+    return ForwardingFileSystem::RemoveFolder(p);
   }
   Status MakeFolder(const std::string& p) override {
     Check();
-    return real_.MakeFolder(p);
+    return ForwardingFileSystem::MakeFolder(p);
   }
   Status MakeSymlink(const std::string& t, const std::string& p) override {
     Check();
-    return real_.MakeSymlink(t, p);
+    return ForwardingFileSystem::MakeSymlink(t, p);
   }
   Status SetExecutable(const std::string& p) override {
     Check();
-    return real_.SetExecutable(p);
+    return ForwardingFileSystem::SetExecutable(p);
   }
   Result<FileInfo> Stat(const std::string& p) override {
     Check();
-    return real_.Stat(p);
+    return ForwardingFileSystem::Stat(p);
   }
   Result<uint64_t> FreeSpace(const std::string& p) override {
     Check();
-    return real_.FreeSpace(p);
+    return ForwardingFileSystem::FreeSpace(p);
   }
   Result<std::vector<std::string>> List(const std::string& p) override {
     Check();
-    return real_.List(p);
+    return ForwardingFileSystem::List(p);
   }
   Status RemoveLater(const std::string& p) override {
     Check();
-    return real_.RemoveLater(p);
+    return ForwardingFileSystem::RemoveLater(p);
   }
 
  private:
   void Check() const {
     if (out) throw std::bad_alloc();
   }
-  FileSystem& real_ = SystemFileSystem();
 };
 
 std::string Slashed(const fs::path& path) {

@@ -94,13 +94,16 @@ TEST(NamePattern, FoldsCaseBeyondAscii) {
 }
 
 TEST(NormalizeFolder, GivesOurForm) {
-  EXPECT_EQ(NormalizeFolder(""), ".");
-  EXPECT_EQ(NormalizeFolder("/"), "/");
-  EXPECT_EQ(NormalizeFolder("a/b//"), "a/b");
-#if NIMBAL_WINDOWS
-  EXPECT_EQ(NormalizeFolder("C:\\Program Files\\Nimbal\\"), "C:/Program Files/Nimbal");
-  EXPECT_EQ(NormalizeFolder("C:\\"), "C:/");
-#endif
+  for (const HostRules& host : {kPosixRules, kWindowsRules}) {
+    EXPECT_EQ(NormalizeFolder("", host), ".");
+    EXPECT_EQ(NormalizeFolder("/", host), "/");
+    EXPECT_EQ(NormalizeFolder("a/b//", host), "a/b");
+  }
+  EXPECT_EQ(NormalizeFolder("C:\\Program Files\\Nimbal\\", kWindowsRules),
+            "C:/Program Files/Nimbal");
+  EXPECT_EQ(NormalizeFolder("C:\\", kWindowsRules), "C:/");
+  // A POSIX name may hold a backslash.
+  EXPECT_EQ(NormalizeFolder("dir\\name", kPosixRules), "dir\\name");
 }
 
 }  // namespace

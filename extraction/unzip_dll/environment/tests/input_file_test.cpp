@@ -62,11 +62,12 @@ TEST_F(InputFileTest, ARefusalNamesThePathAndWhy) {
 TEST_F(InputFileTest, KeepsReadingAfterItsOwnerMoves) {
   auto opened = InputFile::Open(root_ / "ten.bin");
   ASSERT_TRUE(opened.ok()) << opened.error().message;
-  InputFile file = std::move(opened).value();
+  std::unique_ptr<InputFile> owner = std::move(opened).value();
   {
-    InputFile moved(std::move(file));
-    file = std::move(moved);
+    std::unique_ptr<InputFile> moved(std::move(owner));
+    owner = std::move(moved);
   }
+  const InputFile& file = *owner;
   EXPECT_EQ(file.size(), 10u);
   std::array<uint8_t, 4> bytes{};
   auto got = file.ReadAt(8, bytes);
@@ -86,7 +87,7 @@ TEST_F(InputFileTest, ReadsFromSeveralThreadsEachAtItsOwnOffset) {
   std::ofstream(root_ / "letters.bin", std::ios::binary) << content;
   auto opened = InputFile::Open(root_ / "letters.bin");
   ASSERT_TRUE(opened.ok()) << opened.error().message;
-  const InputFile& file = *opened;
+  const InputFile& file = **opened;
   constexpr int kThreads = 4;
   std::vector<int> wrong(kThreads, 0);
   std::vector<std::thread> readers;

@@ -3,6 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
 #include <utility>
 
 namespace unzip {
@@ -46,6 +51,35 @@ TEST(UniqueDirTest, ClosesTheFolderItOpened) {
   int number = ::dirfd(dir.get());
   EXPECT_TRUE(dir.Close());
   EXPECT_FALSE(IsOpen(number));
+}
+
+// Whether the system lists a mapping of `path` (asking the memory itself
+// would not tell under qemu-i386, which keeps the host's pages reserved).
+bool IsMapped(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.ends_with(" " + path)) return true;
+  return false;
+}
+
+TEST(UniqueMappedViewTest, UnmapsAtTheEndOfItsScopeAndNotWhenMovedFrom) {
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("unzip-mapped-view-" + std::to_string(::getpid())))
+          .string();
+  std::ofstream(path) << std::string(8192, 'm');
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd.valid());
+  void* base = ::mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd.get(), 0);
+  ASSERT_NE(base, MAP_FAILED);
+  {
+    UniqueMappedView owner(std::span(static_cast<uint8_t*>(base), 8192));
+    UniqueMappedView moved(std::move(owner));
+    owner.reset();
+    EXPECT_TRUE(IsMapped(path));
+  }
+  EXPECT_FALSE(IsMapped(path));
+  std::filesystem::remove(path);
 }
 
 }  // namespace
