@@ -55,8 +55,10 @@ struct RangeDecoder {
     return bit;
   }
 
-  // The same without a branch on the bit, for bits the predictor would
-  // miss half the time (a literal's).
+  // The same without a branch on the bit, for the bits of the trees
+  // (literals, lengths, distances), which a branch predictor misses too
+  // often: masks instead of a jump pick the new range, code and
+  // probability.
   [[gnu::always_inline]] unsigned UnpredictableBit(uint16_t& probability) {
     uint32_t p = probability;
     uint32_t bound = (range >> 11) * p;
@@ -94,7 +96,7 @@ struct RangeDecoder {
   // Most significant bit first; `probabilities` indexed from 1.
   [[gnu::always_inline]] unsigned Tree(uint16_t* probabilities, unsigned bits) {
     unsigned m = 1;
-    for (unsigned i = 0; i < bits; ++i) m = (m << 1) | Bit(probabilities[m]);
+    for (unsigned i = 0; i < bits; ++i) m = (m << 1) | UnpredictableBit(probabilities[m]);
     return m - (1u << bits);
   }
 
@@ -102,7 +104,7 @@ struct RangeDecoder {
     unsigned m = 1;
     unsigned symbol = 0;
     for (unsigned i = 0; i < bits; ++i) {
-      unsigned bit = Bit(probabilities[m]);
+      unsigned bit = UnpredictableBit(probabilities[m]);
       m = (m << 1) | bit;
       symbol |= bit << i;
     }
