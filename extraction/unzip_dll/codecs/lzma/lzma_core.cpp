@@ -40,109 +40,158 @@ void LzmaCore::Reset(const LzmaProperties& properties) {
   pending_ = 0;
 }
 
-void LzmaCore::DecodeLiteral(RangeDecoder& rc, LzmaWindow& window) {
-  unsigned previous = window.empty() ? 0 : window.Back(0);
-  unsigned position = static_cast<unsigned>(window.position()) & ((1u << properties_.lp) - 1);
-  unsigned context = (position << properties_.lc) + (previous >> (8 - properties_.lc));
-  uint16_t* probabilities = literal_.data() + size_t{0x300} * context;
-  unsigned symbol = 1;
-  if (state_ >= kLiteralStates) {
-    unsigned match = window.Back(reps_[0]);
-    do {
-      unsigned match_bit = (match >> 7) & 1;
-      match <<= 1;
-      unsigned bit = rc.Bit(probabilities[((1 + match_bit) << 8) + symbol]);
-      symbol = (symbol << 1) | bit;
-      if (match_bit != bit) break;
-    } while (symbol < 0x100);
-  }
-  while (symbol < 0x100) symbol = (symbol << 1) | rc.Bit(probabilities[symbol]);
-  window.Put(static_cast<uint8_t>(symbol));
-  state_ = state_ < 4 ? 0 : state_ < 10 ? state_ - 3 : state_ - 6;
+namespace {
+
+// What the symbol loop changes at every symbol, held in locals for the
+// loop's length: the window's bytes are stored through a byte pointer,
+// which may alias any member, so members would go back to memory at
+// every byte.
+struct Registers {
+  RangeDecoder rc;
+  LzmaWindow::Cursor out;
+  unsigned state;
+  uint32_t rep0, rep1, rep2, rep3;
+};
+
+[[gnu::always_inline]] inline unsigned LiteralDone(unsigned state) {
+  return state < 4 ? 0 : state < 10 ? state - 3 : state - 6;
 }
 
-unsigned LzmaCore::DecodeLength(RangeDecoder& rc, LengthProbabilities& p, unsigned position_state) {
+// After a match, the literal's bits are decoded with the byte at rep0 as
+// context for as long as they agree with it: `offset` is 0x100 while they
+// do and 0 from the first difference on.
+[[gnu::always_inline]] inline unsigned MatchedLiteral(RangeDecoder& rc, uint16_t* probabilities,
+                                                      unsigned match) {
+  unsigned symbol = 1;
+  unsigned offset = 0x100;
+  do {
+    match <<= 1;
+    unsigned match_bit = match & offset;
+    unsigned bit = rc.UnpredictableBit(probabilities[offset + match_bit + symbol]);
+    symbol = (symbol << 1) | bit;
+    offset &= bit ? match_bit : ~match_bit;
+  } while (symbol < 0x100);
+  return symbol;
+}
+
+[[gnu::always_inline]] inline void DecodeLiteral(Registers& r, uint16_t* literal,
+                                                 const LzmaProperties& properties) {
+  unsigned position = static_cast<unsigned>(r.out.position) & ((1u << properties.lp) - 1);
+  unsigned context = (position << properties.lc) + (r.out.Previous() >> (8 - properties.lc));
+  uint16_t* probabilities = literal + size_t{0x300} * context;
+  unsigned symbol = r.state >= kLiteralStates
+                        ? MatchedLiteral(r.rc, probabilities, r.out.Back(r.rep0))
+                        : r.rc.UnpredictableTree8(probabilities);
+  r.out.Put(static_cast<uint8_t>(symbol));
+  r.state = LiteralDone(r.state);
+}
+
+[[gnu::always_inline]] inline unsigned DecodeLength(RangeDecoder& rc, LzmaLengthProbabilities& p,
+                                                    unsigned position_state) {
   if (!rc.Bit(p.choice)) return rc.Tree(p.low[position_state].data(), 3);
   if (!rc.Bit(p.choice2)) return 8 + rc.Tree(p.mid[position_state].data(), 3);
   return 16 + rc.Tree(p.high.data(), 8);
 }
 
-uint32_t LzmaCore::DecodeDistance(RangeDecoder& rc, unsigned length) {
+[[gnu::always_inline]] inline uint32_t DecodeDistance(RangeDecoder& rc, LzmaProbabilities& p,
+                                                      unsigned length) {
   unsigned length_state = std::min(length, 3u);
-  unsigned slot = rc.Tree(p_.distance_slot[length_state].data(), 6);
+  unsigned slot = rc.Tree(p.distance_slot[length_state].data(), 6);
   if (slot < 4) return slot;
   unsigned direct_bits = (slot >> 1) - 1;
   uint32_t distance = (2 | (slot & 1)) << direct_bits;
   if (slot < 14) {
-    return distance + rc.ReverseTree(p_.distance_special.data() + distance - slot, direct_bits);
+    return distance + rc.ReverseTree(p.distance_special.data() + distance - slot, direct_bits);
   }
   distance += rc.Direct(direct_bits - 4) << 4;
-  return distance + rc.ReverseTree(p_.align.data(), 4);
+  return distance + rc.ReverseTree(p.align.data(), 4);
 }
 
-bool LzmaCore::PickRep(RangeDecoder& rc, unsigned state2, LzmaWindow& window, bool& short_rep) {
-  if (window.empty()) return false;
-  short_rep = false;
-  if (!rc.Bit(p_.is_rep_g0[state_])) {
-    short_rep = !rc.Bit(p_.is_rep0_long[state2]);
-    return true;
-  }
+// Picks the repeated distance into rep0; true for a one-byte repeat.
+[[gnu::always_inline]] inline bool PickRep(Registers& r, LzmaProbabilities& p, unsigned state2) {
+  if (!r.rc.Bit(p.is_rep_g0[r.state])) return !r.rc.Bit(p.is_rep0_long[state2]);
   uint32_t distance;
-  if (!rc.Bit(p_.is_rep_g1[state_])) {
-    distance = reps_[1];
-  } else if (!rc.Bit(p_.is_rep_g2[state_])) {
-    distance = reps_[2];
-    reps_[2] = reps_[1];
+  if (!r.rc.Bit(p.is_rep_g1[r.state])) {
+    distance = r.rep1;
+  } else if (!r.rc.Bit(p.is_rep_g2[r.state])) {
+    distance = r.rep2;
+    r.rep2 = r.rep1;
   } else {
-    distance = reps_[3];
-    reps_[3] = reps_[2];
-    reps_[2] = reps_[1];
+    distance = r.rep3;
+    r.rep3 = r.rep2;
+    r.rep2 = r.rep1;
   }
-  reps_[1] = reps_[0];
-  reps_[0] = distance;
-  return true;
+  r.rep1 = r.rep0;
+  r.rep0 = distance;
+  return false;
 }
+
+}  // namespace
 
 LzmaStop LzmaCore::Decode(RangeDecoder& rc, const uint8_t* input_stop, LzmaWindow& window,
                           size_t limit) {
+  Registers r{rc, window.cursor(), state_, reps_[0], reps_[1], reps_[2], reps_[3]};
   if (pending_ > 0) {
-    size_t n = std::min(pending_, limit - window.position());
-    window.CopyMatch(reps_[0], n);
+    size_t n = std::min(pending_, limit - r.out.position);
+    r.out.CopyMatch(r.rep0, n);
     pending_ -= n;
   }
-  const unsigned position_mask = (1u << properties_.pb) - 1;
-  while (window.position() < limit && rc.next < input_stop) {
-    unsigned position_state = static_cast<unsigned>(window.position()) & position_mask;
-    unsigned state2 = state_ * kPositionStates + position_state;
-    if (!rc.Bit(p_.is_match[state2])) {
-      DecodeLiteral(rc, window);
+  const LzmaProperties properties = properties_;
+  const unsigned position_mask = (1u << properties.pb) - 1;
+  uint16_t* const literal = literal_.data();
+  LzmaProbabilities& p = p_;
+  LzmaStop stop = LzmaStop::kLimit;
+  while (r.out.position < limit) {
+    if (r.rc.next >= input_stop) {
+      stop = LzmaStop::kInput;
+      break;
+    }
+    unsigned position_state = static_cast<unsigned>(r.out.position) & position_mask;
+    unsigned state2 = r.state * kLzmaPositionStates + position_state;
+    if (!r.rc.Bit(p.is_match[state2])) {
+      DecodeLiteral(r, literal, properties);
       continue;
     }
     unsigned length;
-    if (!rc.Bit(p_.is_rep[state_])) {
-      length = DecodeLength(rc, p_.match_length, position_state);
-      state_ = state_ < kLiteralStates ? 7 : 10;
-      uint32_t distance = DecodeDistance(rc, length);
-      if (distance == kEndMarkerDistance) return LzmaStop::kEndMarker;
-      reps_ = {distance, reps_[0], reps_[1], reps_[2]};
-      if (!window.Reaches(distance)) return LzmaStop::kDamaged;
+    if (!r.rc.Bit(p.is_rep[r.state])) {
+      length = DecodeLength(r.rc, p.match_length, position_state);
+      r.state = r.state < kLiteralStates ? 7 : 10;
+      uint32_t distance = DecodeDistance(r.rc, p, length);
+      if (distance == kEndMarkerDistance) {
+        stop = LzmaStop::kEndMarker;
+        break;
+      }
+      r.rep3 = r.rep2;
+      r.rep2 = r.rep1;
+      r.rep1 = r.rep0;
+      r.rep0 = distance;
+      if (!r.out.Reaches(distance)) {
+        stop = LzmaStop::kDamaged;
+        break;
+      }
     } else {
-      bool short_rep = false;
-      if (!PickRep(rc, state2, window, short_rep)) return LzmaStop::kDamaged;
-      if (short_rep) {
-        state_ = state_ < kLiteralStates ? 9 : 11;
-        window.Put(window.Back(reps_[0]));
+      if (r.out.empty()) {
+        stop = LzmaStop::kDamaged;
+        break;
+      }
+      if (PickRep(r, p, state2)) {
+        r.state = r.state < kLiteralStates ? 9 : 11;
+        r.out.Put(r.out.Back(r.rep0));
         continue;
       }
-      length = DecodeLength(rc, p_.rep_length, position_state);
-      state_ = state_ < kLiteralStates ? 8 : 11;
+      length = DecodeLength(r.rc, p.rep_length, position_state);
+      r.state = r.state < kLiteralStates ? 8 : 11;
     }
     size_t total = length + kMinMatch;
-    size_t n = std::min(total, limit - window.position());
-    window.CopyMatch(reps_[0], n);
+    size_t n = std::min(total, limit - r.out.position);
+    r.out.CopyMatch(r.rep0, n);
     pending_ = total - n;
   }
-  return window.position() >= limit ? LzmaStop::kLimit : LzmaStop::kInput;
+  rc = r.rc;
+  window.Commit(r.out);
+  state_ = r.state;
+  reps_ = {r.rep0, r.rep1, r.rep2, r.rep3};
+  return stop;
 }
 
 }  // namespace unzip::codecs

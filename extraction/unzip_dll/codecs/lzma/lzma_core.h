@@ -27,6 +27,24 @@ enum class LzmaStop {
   kDamaged,    // a distance before the dictionary's start
 };
 
+constexpr unsigned kLzmaStates = 12;
+constexpr unsigned kLzmaPositionStates = 16;
+
+struct LzmaLengthProbabilities {
+  uint16_t choice, choice2;
+  std::array<std::array<uint16_t, 8>, kLzmaPositionStates> low, mid;
+  std::array<uint16_t, 256> high;
+};
+
+struct LzmaProbabilities {
+  std::array<uint16_t, kLzmaStates * kLzmaPositionStates> is_match, is_rep0_long;
+  std::array<uint16_t, kLzmaStates> is_rep, is_rep_g0, is_rep_g1, is_rep_g2;
+  std::array<std::array<uint16_t, 64>, 4> distance_slot;
+  std::array<uint16_t, 115> distance_special;
+  std::array<uint16_t, 16> align;
+  LzmaLengthProbabilities match_length, rep_length;
+};
+
 class LzmaCore {
  public:
   // Room for literal tables of up to `max_literal_bits` = lc + lp.
@@ -43,32 +61,8 @@ class LzmaCore {
   size_t pending() const { return pending_; }
 
  private:
-  static constexpr unsigned kStates = 12;
-  static constexpr unsigned kPositionStates = 16;
-
-  struct LengthProbabilities {
-    uint16_t choice, choice2;
-    std::array<std::array<uint16_t, 8>, kPositionStates> low, mid;
-    std::array<uint16_t, 256> high;
-  };
-
-  struct Probabilities {
-    std::array<uint16_t, kStates * kPositionStates> is_match, is_rep0_long;
-    std::array<uint16_t, kStates> is_rep, is_rep_g0, is_rep_g1, is_rep_g2;
-    std::array<std::array<uint16_t, 64>, 4> distance_slot;
-    std::array<uint16_t, 115> distance_special;
-    std::array<uint16_t, 16> align;
-    LengthProbabilities match_length, rep_length;
-  };
-
-  void DecodeLiteral(RangeDecoder& rc, LzmaWindow& window);
-  unsigned DecodeLength(RangeDecoder& rc, LengthProbabilities& p, unsigned position_state);
-  uint32_t DecodeDistance(RangeDecoder& rc, unsigned length);
-  // False for a repeat before anything was decoded.
-  bool PickRep(RangeDecoder& rc, unsigned state2, LzmaWindow& window, bool& short_rep);
-
   LzmaProperties properties_;
-  Probabilities p_{};
+  LzmaProbabilities p_{};
   RawBuffer<uint16_t> literal_;  // only the part in use is set
   unsigned state_ = 0;
   std::array<uint32_t, 4> reps_{};

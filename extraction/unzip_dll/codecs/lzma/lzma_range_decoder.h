@@ -31,14 +31,14 @@ struct RangeDecoder {
   // A stream ends with the code at zero: anything else is damage.
   bool finished() const { return code == 0; }
 
-  void Normalize() {
+  [[gnu::always_inline]] void Normalize() {
     if (range < kTop) {
       range <<= 8;
       code = (code << 8) | *next++;
     }
   }
 
-  unsigned Bit(uint16_t& probability) {
+  [[gnu::always_inline]] unsigned Bit(uint16_t& probability) {
     uint32_t bound = (range >> 11) * probability;
     unsigned bit;
     if (code < bound) {
@@ -55,7 +55,27 @@ struct RangeDecoder {
     return bit;
   }
 
-  uint32_t Direct(unsigned count) {
+  // The same without a branch on the bit, for the bits of the trees
+  // (literals, lengths, distances), which a branch predictor misses too
+  // often: masks instead of a jump pick the new range, code and
+  // probability.
+  [[gnu::always_inline]] unsigned UnpredictableBit(uint16_t& probability) {
+    uint32_t p = probability;
+    uint32_t bound = (range >> 11) * p;
+    uint32_t bit = code >= bound ? 1 : 0;
+    uint32_t mask = 0 - bit;
+    range = bound ^ ((bound ^ (range - bound)) & mask);
+    code -= bound & mask;
+    // Masks pick between the two updates: p - p / 32 for a one, p + (2048
+    // - p) / 32 for a zero.
+    uint32_t toward = (2048 - p) ^ ((p ^ (2048 - p)) & mask);
+    uint32_t step = toward >> 5;
+    probability = static_cast<uint16_t>(p + ((step ^ mask) - mask));
+    Normalize();
+    return bit;
+  }
+
+  [[gnu::always_inline]] uint32_t Direct(unsigned count) {
     uint32_t result = 0;
     for (; count > 0; --count) {
       range >>= 1;
@@ -67,18 +87,24 @@ struct RangeDecoder {
     return result;
   }
 
-  // Most significant bit first; `probabilities` indexed from 1.
-  unsigned Tree(uint16_t* probabilities, unsigned bits) {
+  [[gnu::always_inline]] unsigned UnpredictableTree8(uint16_t* probabilities) {
     unsigned m = 1;
-    for (unsigned i = 0; i < bits; ++i) m = (m << 1) | Bit(probabilities[m]);
+    for (unsigned i = 0; i < 8; ++i) m = (m << 1) | UnpredictableBit(probabilities[m]);
+    return m;
+  }
+
+  // Most significant bit first; `probabilities` indexed from 1.
+  [[gnu::always_inline]] unsigned Tree(uint16_t* probabilities, unsigned bits) {
+    unsigned m = 1;
+    for (unsigned i = 0; i < bits; ++i) m = (m << 1) | UnpredictableBit(probabilities[m]);
     return m - (1u << bits);
   }
 
-  unsigned ReverseTree(uint16_t* probabilities, unsigned bits) {
+  [[gnu::always_inline]] unsigned ReverseTree(uint16_t* probabilities, unsigned bits) {
     unsigned m = 1;
     unsigned symbol = 0;
     for (unsigned i = 0; i < bits; ++i) {
-      unsigned bit = Bit(probabilities[m]);
+      unsigned bit = UnpredictableBit(probabilities[m]);
       m = (m << 1) | bit;
       symbol |= bit << i;
     }

@@ -12,55 +12,93 @@
 
 namespace unzip::codecs {
 
+// Matches are copied 16 bytes at a time and may write up to 15 bytes past
+// their end. Past the buffer's end that lands in slack; after a wrap it
+// lands on the oldest bytes, which the guard keeps out of reach: the
+// farthest distance allowed is the size less the guard.
 class LzmaWindow {
  public:
-  // Left uninitialised: no byte is read before it is written.
+  static constexpr size_t kGuard = 16;
+
+  // The window as the symbol loop sees it: a copy held in registers, given
+  // back with Commit().
+  struct Cursor {
+    uint8_t* data;
+    size_t position;
+    size_t size;
+    bool wrapped;
+
+    bool empty() const { return position == 0 && !wrapped; }
+
+    // Whether a zero-based distance reaches a byte written since the reset.
+    bool Reaches(uint32_t distance) const {
+      return distance < position || (wrapped && distance < size - kGuard);
+    }
+
+    uint8_t Back(uint32_t distance) const {
+      size_t back = size_t{distance} + 1;
+      return data[position >= back ? position - back : position + size - back];
+    }
+
+    // The byte before the next one, zero at the start.
+    uint8_t Previous() const {
+      if (position > 0) return data[position - 1];
+      return wrapped ? data[size - 1] : 0;
+    }
+
+    void Put(uint8_t byte) { data[position++] = byte; }
+
+    // Copies `length` bytes from `distance` back; the caller keeps within
+    // the buffer's end. Not the shared CopyMatchWithSlack, which knows
+    // neither the wrap nor the guard (and cost 0.18% more instructions).
+    void CopyMatch(uint32_t distance, size_t length) {
+      size_t back = size_t{distance} + 1;
+      uint8_t* to = data + position;
+      if (back > position) return CopyAcrossWrap(back, length);
+      const uint8_t* from = to - back;
+      position += length;
+      if (back >= 16) {
+        for (size_t i = 0; i < length; i += 16) std::memcpy(to + i, from + i, 16);
+      } else if (back >= 8) {
+        for (size_t i = 0; i < length; i += 8) std::memcpy(to + i, from + i, 8);
+      } else if (back == 1) {
+        std::memset(to, *from, length);
+      } else {
+        for (size_t i = 0; i < length; ++i) to[i] = from[i];
+      }
+    }
+
+   private:
+    void CopyAcrossWrap(size_t back, size_t length) {
+      size_t from = position + size - back;
+      for (size_t i = 0; i < length; ++i) {
+        data[position++] = data[from++];
+        if (from == size) from = 0;
+      }
+    }
+  };
+
+  // Left uninitialised but for the slack: no byte is read before it is
+  // written.
   void Allocate(size_t size) {
-    size_ = (std::max<size_t>(size, 4096) + 15) & ~size_t{15};
-    buffer_.Resize(size_);
+    size_ = ((std::max<size_t>(size, 4096) + 15) & ~size_t{15}) + kGuard;
+    buffer_.Resize(size_ + kSlack);
+    std::memset(buffer_.data() + size_, 0, kSlack);
   }
 
   // Forgets every byte (a dictionary reset).
   void Clear() {
     position_ = 0;
-    filled_ = 0;
+    filled_ = false;
     flushed_ = 0;
   }
 
   size_t position() const { return position_; }
   size_t size() const { return size_; }
-  bool empty() const { return position_ == 0 && filled_ == 0; }
   bool at_end() const { return position_ == size_; }
 
-  // Whether a zero-based distance reaches a byte written since the reset.
-  bool Reaches(uint32_t distance) const { return distance < position_ || distance < filled_; }
-
-  uint8_t Back(uint32_t distance) const {
-    size_t back = size_t{distance} + 1;
-    return buffer_[position_ >= back ? position_ - back : position_ + size_ - back];
-  }
-
-  void Put(uint8_t byte) { buffer_[position_++] = byte; }
-
-  // Copies `length` bytes from `distance` back; the caller keeps within
-  // the buffer's end. Not the shared CopyMatchWithSlack: with its slack
-  // saved and put back it cost 0.18% more instructions (codec_bench_a, 2 MB).
-  void CopyMatch(uint32_t distance, size_t length) {
-    size_t back = size_t{distance} + 1;
-    size_t from = position_ >= back ? position_ - back : position_ + size_ - back;
-    uint8_t* data = buffer_.data();
-    bool apart =
-        from + length <= position_ || (from >= position_ + length && from + length <= size_);
-    if (apart) {
-      std::memcpy(data + position_, data + from, length);
-      position_ += length;
-      return;
-    }
-    for (size_t i = 0; i < length; ++i) {
-      data[position_++] = data[from++];
-      if (from == size_) from = 0;
-    }
-  }
+  Cursor cursor() { return Cursor{buffer_.data(), position_, size_, filled_}; }
+  void Commit(const Cursor& cursor) { position_ = cursor.position; }
 
   // Stored data (an uncompressed chunk) straight into the dictionary.
   void Append(std::span<const uint8_t> bytes) {
@@ -79,7 +117,7 @@ class LzmaWindow {
 
   // Starts over at the buffer's front once all of it was handed out.
   void Wrap() {
-    filled_ = size_;
+    filled_ = true;
     position_ = 0;
     flushed_ = 0;
   }
@@ -88,10 +126,12 @@ class LzmaWindow {
   void Discard() { position_ = flushed_; }
 
  private:
+  static constexpr size_t kSlack = 16;
+
   RawBuffer<uint8_t> buffer_;
   size_t size_ = 0;
   size_t position_ = 0;
-  size_t filled_ = 0;  // the whole buffer once wrapped
+  bool filled_ = false;  // wrapped at least once since the reset
   size_t flushed_ = 0;
 };
 

@@ -88,6 +88,32 @@ TEST(LzmaOracle, DecodesWhatLiblzmaWrites) {
   });
 }
 
+// A random block a little shorter than the window, repeated with a few
+// bytes changed in each copy and a short repeat from 40 bytes back every
+// 97 bytes: after the window first wrapped, a match at 40 bytes (whose
+// copy writes past its end) is followed by matches at nearly the whole
+// window's distance, which read the bytes just past that end.
+TEST(LzmaOracle, FarMatchesAfterCopiesThatWritePastTheirEnd) {
+  for (uint32_t dictionary : {4096u, 1u << 16}) {
+    const size_t period = dictionary - 4;
+    std::vector<uint8_t> data(period * 24);
+    uint32_t seed = dictionary;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (size_t i = 0; i < period; ++i) data[i] = static_cast<uint8_t>(next());
+    for (size_t i = period; i < data.size(); ++i) {
+      if (i % 97 < 20) {
+        data[i] = data[i - 40];
+      } else {
+        data[i] = next() % 61 == 0 ? static_cast<uint8_t>(next()) : data[i - period];
+      }
+    }
+    const Setting s{3, 0, 2, dictionary, false};
+    auto decoded = Ours(Compress(data, s), s, data.size());
+    ASSERT_TRUE(decoded.ok()) << dictionary;
+    EXPECT_EQ(decoded.bytes, data) << dictionary;
+  }
+}
+
 TEST(LzmaOracle, AgreesOnDamagedStreams) {
   auto data = testing::SampleData(0, 4000);
   for (const Setting& s : kSettings) {
