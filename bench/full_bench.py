@@ -7,8 +7,9 @@ Tables (each can be left out with --only):
   peers    update, many (small.zip), stored and big: ours (and --before),
            bsdtar, 7zz and the floor program (read + inflate on 2 threads +
            write on 2 threads, each phase timed alone in one process)
-  methods  the update written by `7zz a -tzip -mm=METHOD -mx=5`, five
-           methods: ours (and --before) against `7zz x`, wall and CPU
+  methods  the update written by `7zz a -tzip -mm=METHOD -mx=5` (five
+           methods) and as xz and Zstandard entries by our own writer:
+           ours (and --before) against `7zz x`, wall and CPU
   windows  many small files under wine64: the win64 tool (and
            --before-win) against a bare loop of CreateFileW, WriteFile and
            CloseHandle making the same folders and files
@@ -44,7 +45,7 @@ import run as harness  # noqa: E402
 BENCH = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(BENCH)
 PEER_ARCHIVES = ["update", "small", "stored", "big"]
-METHODS = ["deflate", "deflate64", "bzip2", "lzma", "ppmd"]
+METHODS = ["deflate", "deflate64", "bzip2", "lzma", "ppmd", "xz", "zstd"]
 TABLES = ["peers", "methods", "windows"]
 ALIASES = {"many": "small"}
 SHOWN = {"small": "many"}  # the name for small.zip

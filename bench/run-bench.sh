@@ -8,7 +8,7 @@
 #                      [--doc PATH]
 #
 # Tables: peers, methods, windows; archives: update, small (or many), stored,
-# big, and deflate, deflate64, bzip2, lzma, ppmd for the methods. It builds
+# big, and deflate, deflate64, bzip2, lzma, ppmd, xz, zstd for the methods. It builds
 # what it needs (the linux-release tool and the floor program, the win64
 # tool and the bare loop) and makes the archives once into bench/out.
 set -euo pipefail
