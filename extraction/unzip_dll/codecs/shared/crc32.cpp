@@ -1,14 +1,8 @@
 #include "codecs/shared/crc32.h"
 
+#include "codecs/shared/clmul_fold.h"
 #include "support/crc_table.h"
 #include "support/little_endian.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define NIMBAL_CRC_CLMUL 1
-#else
-#define NIMBAL_CRC_CLMUL 0
-#endif
 
 namespace unzip::codecs {
 namespace {
@@ -33,18 +27,6 @@ uint32_t SliceBy8(uint32_t crc, const uint8_t* p, size_t left) {
 // each multiplied by x^512 (modulo the polynomial), then the lanes into
 // one and the last 128 bits down to 32 (Barrett reduction). The constants
 // are those powers of x modulo the polynomial, bit-reflected.
-#define NIMBAL_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
-
-NIMBAL_CLMUL_TARGET inline __m128i Fold(__m128i lane, __m128i constants, __m128i next) {
-  __m128i low = _mm_clmulepi64_si128(lane, constants, 0x00);
-  __m128i high = _mm_clmulepi64_si128(lane, constants, 0x11);
-  return _mm_xor_si128(_mm_xor_si128(low, high), next);
-}
-
-NIMBAL_CLMUL_TARGET inline __m128i Load(const uint8_t* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
 // `left` is at least 64 and a multiple of 16.
 NIMBAL_CLMUL_TARGET uint32_t FoldBy64(uint32_t crc, const uint8_t* p, size_t left) {
   const __m128i by512 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
@@ -53,18 +35,8 @@ NIMBAL_CLMUL_TARGET uint32_t FoldBy64(uint32_t crc, const uint8_t* p, size_t lef
   const __m128i barrett = _mm_set_epi64x(0x1f7011641, 0x1db710641);
   const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
 
-  __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
-  __m128i x2 = Load(p + 16);
-  __m128i x3 = Load(p + 32);
-  __m128i x4 = Load(p + 48);
-  for (p += 64, left -= 64; left >= 64; p += 64, left -= 64) {
-    x1 = Fold(x1, by512, Load(p));
-    x2 = Fold(x2, by512, Load(p + 16));
-    x3 = Fold(x3, by512, Load(p + 32));
-    x4 = Fold(x4, by512, Load(p + 48));
-  }
-  x1 = Fold(Fold(Fold(x1, by128, x2), by128, x3), by128, x4);
-  for (; left >= 16; p += 16, left -= 16) x1 = Fold(x1, by128, Load(p));
+  __m128i first = _mm_xor_si128(clmul::Load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x1 = clmul::FoldToLane(first, p, left, by512, by128);
 
   x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, by128, 0x10));
   x1 = _mm_xor_si128(_mm_srli_si128(x1, 4),
@@ -74,10 +46,6 @@ NIMBAL_CLMUL_TARGET uint32_t FoldBy64(uint32_t crc, const uint8_t* p, size_t lef
   return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, product), 1));
 }
 
-bool HasClmul() {
-  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-  return has;
-}
 #endif
 
 }  // namespace
@@ -87,7 +55,7 @@ uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
   size_t left = bytes.size();
   crc = ~crc;
 #if NIMBAL_CRC_CLMUL
-  if (left >= 64 && HasClmul()) {
+  if (left >= 64 && clmul::Available()) {
     size_t folded = left & ~size_t{15};
     crc = FoldBy64(crc, p, folded);
     p += folded;
