@@ -13,11 +13,17 @@ constexpr unsigned kMaxFreq = 124;
 // The state of `symbol` in a context with statistics; the model always has
 // it there, and the search never leaves the statistics.
 uint32_t Model::FindState(uint32_t context, uint8_t symbol) const {
-  uint32_t state = Stats(context);
-  for (unsigned left = NumStats(context); left > 0 && Symbol(state) != symbol; --left) {
-    state += kStateSize;
+  const uint32_t stats = Stats(context);
+  const uint8_t* const first = base_ + stats;
+  const unsigned last = NumStats(context);
+  // Two states a step: half the loop's own tests.
+  unsigned i = 0;
+  for (; i + 1 < last; i += 2) {
+    if (first[i * kStateSize] == symbol) return stats + i * kStateSize;
+    if (first[(i + 1) * kStateSize] == symbol) return stats + (i + 1) * kStateSize;
   }
-  return state;
+  if (i < last && first[i * kStateSize] != symbol) ++i;
+  return stats + i * kStateSize;
 }
 
 // A context with statistics counts `symbol` once more, by `step`, unless
