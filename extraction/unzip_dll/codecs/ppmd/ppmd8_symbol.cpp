@@ -69,6 +69,9 @@ unsigned FindUnmasked(const uint8_t* states, unsigned n, const uint16_t* totals,
 }  // namespace
 
 int Model::DecodeSymbol(RangeDecoder& rc) {
+  // An escape, and the update after most symbols, go to the suffix: fetch
+  // it while this context is decoded.
+  __builtin_prefetch(base_ + Suffix(min_context_));
   int symbol = NumStats(min_context_) != 0 ? DecodeFromStats(rc) : DecodeBinary(rc);
   if (symbol != kEscape) return symbol;
   return DecodeAfterEscape(rc);
