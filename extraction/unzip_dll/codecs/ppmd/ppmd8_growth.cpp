@@ -4,12 +4,6 @@
 #include "codecs/ppmd/ppmd8_model.h"
 
 namespace unzip::codecs::ppmd8 {
-namespace {
-
-constexpr unsigned kMaxFreq = 124;
-
-}  // namespace
-
 // The state of `symbol` in a context with statistics; the model always has
 // it there, and the search never leaves the statistics.
 uint32_t Model::FindState(uint32_t context, uint8_t symbol) const {

@@ -49,7 +49,8 @@ class Model {
   // Masks the symbols of the context, and only them when `first`.
   void MaskAll(uint32_t context, bool first);
 
-  // Updates after a symbol.
+  // Updates after a symbol. A count above kMaxFreq halves the context's.
+  static constexpr unsigned kMaxFreq = 124;
   void UpdateFirst();
   void UpdateOther();
   void UpdateAfterEscape();

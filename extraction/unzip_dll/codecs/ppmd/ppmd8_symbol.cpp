@@ -1,5 +1,7 @@
 // Decoding one symbol: from the current context, then, after each escape,
-// from the next shorter context that has symbols not yet ruled out.
+// from the next shorter context that has symbols not yet ruled out; and
+// the updates that stay within the context the symbol was found in, here
+// where they can be inlined.
 #include <algorithm>
 
 #include "codecs/ppmd/ppmd8_model.h"
@@ -68,6 +70,57 @@ unsigned FindUnmasked(const uint8_t* states, unsigned n, const uint16_t* totals,
 
 }  // namespace
 
+inline void Model::UpdateFirst() {
+  const uint32_t state = found_state_;
+  const unsigned freq = Freq(state) + 4;
+  const unsigned summ = SummFreq(min_context_);
+  prev_success_ = 2 * (freq - 4) >= summ;
+  run_length_ += static_cast<int32_t>(prev_success_);
+  SetSummFreq(min_context_, summ + 4);
+  SetFreq(state, freq);
+  if (freq > kMaxFreq) HalveCounts();
+  MoveToSuccessor();
+}
+
+inline void Model::UpdateOther() {
+  uint32_t state = found_state_;
+  const unsigned freq = Freq(state) + 4;
+  SetSummFreq(min_context_, SummFreq(min_context_) + 4);
+  SetFreq(state, freq);
+  if (freq > Freq(state - kStateSize)) {
+    SwapStates(state, state - kStateSize);
+    found_state_ = state - kStateSize;
+    if (freq > kMaxFreq) HalveCounts();
+  }
+  MoveToSuccessor();
+}
+
+void Model::UpdateAfterEscape() {
+  const unsigned freq = Freq(found_state_) + 4;
+  run_length_ = init_run_length_;
+  SetSummFreq(min_context_, SummFreq(min_context_) + 4);
+  SetFreq(found_state_, freq);
+  if (freq > kMaxFreq) HalveCounts();
+  Learn();
+}
+
+inline void Model::UpdateBinary() {
+  const unsigned freq = Freq(found_state_);
+  SetFreq(found_state_, freq + (freq < 196));
+  prev_success_ = 1;
+  ++run_length_;
+  MoveToSuccessor();
+}
+
+inline void Model::MoveToSuccessor() {
+  const uint32_t next = Successor(found_state_);
+  if (order_drop_ == 0 && next >= arena_->units_start) {
+    min_context_ = max_context_ = next;
+  } else {
+    Learn();
+  }
+}
+
 int Model::DecodeSymbol(RangeDecoder& rc) {
   // An escape, and the update after most symbols, go to the suffix: fetch
   // it while this context is decoded.
@@ -112,7 +165,7 @@ int Model::DecodeFromStats(RangeDecoder& rc) {
   return kEscape;
 }
 
-uint16_t& Model::BinaryProbability() {
+inline uint16_t& Model::BinaryProbability() {
   uint32_t state = OneState(min_context_);
   unsigned row = kTables.count_bucket[Freq(state) - 1];
   unsigned column = prev_success_ + ((run_length_ >> 26) & 0x20) +
@@ -143,7 +196,7 @@ int Model::DecodeBinary(RangeDecoder& rc) {
   return kEscape;
 }
 
-Model::See& Model::EscapeEstimate(unsigned masked_count, uint32_t& escape_frequency) {
+inline Model::See& Model::EscapeEstimate(unsigned masked_count, uint32_t& escape_frequency) {
   const uint32_t context = min_context_;
   const unsigned num_stats = NumStats(context);
   if (num_stats == 0xFF) {
