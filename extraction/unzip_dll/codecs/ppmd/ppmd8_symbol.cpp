@@ -135,6 +135,7 @@ int Model::DecodeFromStats(RangeDecoder& rc) {
   if (total == 0) return kDamaged;
   const uint32_t count = rc.Threshold(total);
   const uint8_t* const first = base_ + Stats(min_context_);
+  __builtin_prefetch(base_ + Load<uint32_t>(first + 2));  // where the likeliest symbol leads
   // The first state is the likeliest, and the only one whose success counts.
   uint32_t below = first[1];
   if (count < below) {
@@ -174,6 +175,8 @@ inline uint16_t& Model::BinaryProbability() {
 }
 
 int Model::DecodeBinary(RangeDecoder& rc) {
+  // The context that likely comes next, fetched while this one decodes.
+  __builtin_prefetch(base_ + Successor(OneState(min_context_)));
   uint16_t& probability = BinaryProbability();
   uint32_t p = probability;
   const uint32_t bound = (rc.range() >> 14) * p;
