@@ -15,16 +15,12 @@ constexpr uint32_t kBinaryScale = 1u << 14;
 constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 
 // The index of the first of `n` ascending totals above `value`, which the
-// last is: by halving without branches, which the code's value would
-// mispredict.
+// last is: the count of those not above it, without a branch the code's
+// value would mispredict, and in vector registers where there are some.
 unsigned FirstAbove(const uint16_t* totals, unsigned n, uint32_t value) {
-  const uint16_t* at = totals;
-  while (n > 1) {
-    const unsigned half = n / 2;
-    at = at[half] <= value ? at + half : at;
-    n -= half;
-  }
-  return static_cast<unsigned>(at - totals) + (at[0] <= value);
+  unsigned not_above = 0;
+  for (unsigned i = 0; i < n; ++i) not_above += totals[i] <= value;
+  return not_above;
 }
 
 constexpr unsigned kGroup = 4;
