@@ -4,20 +4,20 @@
 #include "codecs/ppmd/ppmd8_model.h"
 
 namespace unzip::codecs::ppmd8 {
-namespace {
-
-constexpr unsigned kMaxFreq = 124;
-
-}  // namespace
-
 // The state of `symbol` in a context with statistics; the model always has
 // it there, and the search never leaves the statistics.
-uint32_t Model::FindState(uint32_t context, uint8_t symbol) const {
-  uint32_t state = Stats(context);
-  for (unsigned left = NumStats(context); left > 0 && Symbol(state) != symbol; --left) {
-    state += kStateSize;
+inline uint32_t Model::FindState(uint32_t context, uint8_t symbol) const {
+  const uint32_t stats = Stats(context);
+  const uint8_t* const first = base_ + stats;
+  const unsigned last = NumStats(context);
+  // Two states a step: half the loop's own tests.
+  unsigned i = 0;
+  for (; i + 1 < last; i += 2) {
+    if (first[i * kStateSize] == symbol) return stats + i * kStateSize;
+    if (first[(i + 1) * kStateSize] == symbol) return stats + (i + 1) * kStateSize;
   }
-  return state;
+  if (i < last && first[i * kStateSize] != symbol) ++i;
+  return stats + i * kStateSize;
 }
 
 // A context with statistics counts `symbol` once more, by `step`, unless
@@ -51,46 +51,9 @@ uint32_t Model::UpdateSuffixState(uint32_t context, uint8_t symbol) {
   return state;
 }
 
-void Model::Learn() {
-  const uint32_t found = found_state_;
-  Learned learned{Symbol(found), Freq(found), 0, 0, 0};
-  uint32_t min_successor = Successor(found);
-  uint32_t suffix_state = 0;
-  if (learned.freq < kMaxFreq / 4 && Suffix(min_context_) != 0) {
-    suffix_state = UpdateSuffixState(Suffix(min_context_), learned.symbol);
-  }
-  uint32_t context = max_context_;
-  if (order_drop_ == 0 && min_successor != 0) {
-    const uint32_t created = MakeSuccessors(true, suffix_state, min_context_);
-    SetSuccessor(found, created);
-    if (created == 0) return RecoverFullArena(context);
-    min_context_ = max_context_ = created;
-    return;
-  }
-  arena_->SetByte(arena_->text++, learned.symbol);
-  if (arena_->text >= arena_->units_start) return RecoverFullArena(context);
-  learned.successor = arena_->text;
-  if (min_successor == 0) {
-    min_successor = LeaveMaxOrder(suffix_state, min_context_);
-  } else if (min_successor < arena_->units_start) {
-    min_successor = MakeSuccessors(false, suffix_state, min_context_);
-  }
-  if (min_successor == 0) return RecoverFullArena(context);
-  if (--order_drop_ == 0) {
-    learned.successor = min_successor;
-    arena_->text -= max_context_ != min_context_;
-  }
-  learned.min_count = NumStats(min_context_);
-  learned.other_freq = SummFreq(min_context_) - learned.min_count - learned.freq;
-  for (; context != min_context_; context = Suffix(context)) {
-    if (!AddSymbolTo(context, learned)) return RecoverFullArena(context);
-  }
-  max_context_ = min_context_ = min_successor;
-}
-
 // Adds the symbol to a context that lacked it, with a count guessed from
 // how the symbol fared where it was found; false when the arena is full.
-bool Model::AddSymbolTo(uint32_t context, const Learned& learned) {
+inline bool Model::AddSymbolTo(uint32_t context, const Learned& learned) {
   const unsigned count = NumStats(context);
   uint32_t sum;
   if (count != 0) {
@@ -134,6 +97,43 @@ bool Model::AddSymbolTo(uint32_t context, const Learned& learned) {
   SetSummFreq(context, sum);
   SetFreq(state, freq);
   return true;
+}
+
+void Model::Learn() {
+  const uint32_t found = found_state_;
+  Learned learned{Symbol(found), Freq(found), 0, 0, 0};
+  uint32_t min_successor = Successor(found);
+  uint32_t suffix_state = 0;
+  if (learned.freq < kMaxFreq / 4 && Suffix(min_context_) != 0) {
+    suffix_state = UpdateSuffixState(Suffix(min_context_), learned.symbol);
+  }
+  uint32_t context = max_context_;
+  if (order_drop_ == 0 && min_successor != 0) {
+    const uint32_t created = MakeSuccessors(true, suffix_state, min_context_);
+    SetSuccessor(found, created);
+    if (created == 0) return RecoverFullArena(context);
+    min_context_ = max_context_ = created;
+    return;
+  }
+  arena_->SetByte(arena_->text++, learned.symbol);
+  if (arena_->text >= arena_->units_start) return RecoverFullArena(context);
+  learned.successor = arena_->text;
+  if (min_successor == 0) {
+    min_successor = LeaveMaxOrder(suffix_state, min_context_);
+  } else if (min_successor < arena_->units_start) {
+    min_successor = MakeSuccessors(false, suffix_state, min_context_);
+  }
+  if (min_successor == 0) return RecoverFullArena(context);
+  if (--order_drop_ == 0) {
+    learned.successor = min_successor;
+    arena_->text -= max_context_ != min_context_;
+  }
+  learned.min_count = NumStats(min_context_);
+  learned.other_freq = SummFreq(min_context_) - learned.min_count - learned.freq;
+  for (; context != min_context_; context = Suffix(context)) {
+    if (!AddSymbolTo(context, learned)) return RecoverFullArena(context);
+  }
+  max_context_ = min_context_ = min_successor;
 }
 
 // The count a new one-state context starts its symbol with.

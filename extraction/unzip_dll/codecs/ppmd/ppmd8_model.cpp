@@ -1,5 +1,4 @@
-// The model's start and the updates after a symbol that stay within the
-// current context.
+// The model's start, and the halving of a context's counts.
 #include "codecs/ppmd/ppmd8_model.h"
 
 #include <algorithm>
@@ -8,7 +7,6 @@
 namespace unzip::codecs::ppmd8 {
 namespace {
 
-constexpr unsigned kMaxFreq = 124;
 constexpr uint16_t kInitBinaryEscape[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3,
                                            0x64A1, 0x5ABC, 0x6632, 0x6051};
 
@@ -97,57 +95,6 @@ void Model::Restart() {
     for (See& see : see_[row]) see = See{static_cast<uint16_t>((2 * i + 5) << 3), 3, 7};
   }
   dummy_see_ = See{0, 7, 64};
-}
-
-void Model::UpdateFirst() {
-  const uint32_t state = found_state_;
-  const unsigned freq = Freq(state) + 4;
-  const unsigned summ = SummFreq(min_context_);
-  prev_success_ = 2 * (freq - 4) >= summ;
-  run_length_ += static_cast<int32_t>(prev_success_);
-  SetSummFreq(min_context_, summ + 4);
-  SetFreq(state, freq);
-  if (freq > kMaxFreq) HalveCounts();
-  MoveToSuccessor();
-}
-
-void Model::UpdateOther() {
-  uint32_t state = found_state_;
-  const unsigned freq = Freq(state) + 4;
-  SetSummFreq(min_context_, SummFreq(min_context_) + 4);
-  SetFreq(state, freq);
-  if (freq > Freq(state - kStateSize)) {
-    SwapStates(state, state - kStateSize);
-    found_state_ = state - kStateSize;
-    if (freq > kMaxFreq) HalveCounts();
-  }
-  MoveToSuccessor();
-}
-
-void Model::UpdateAfterEscape() {
-  const unsigned freq = Freq(found_state_) + 4;
-  run_length_ = init_run_length_;
-  SetSummFreq(min_context_, SummFreq(min_context_) + 4);
-  SetFreq(found_state_, freq);
-  if (freq > kMaxFreq) HalveCounts();
-  Learn();
-}
-
-void Model::UpdateBinary() {
-  const unsigned freq = Freq(found_state_);
-  SetFreq(found_state_, freq + (freq < 196));
-  prev_success_ = 1;
-  ++run_length_;
-  MoveToSuccessor();
-}
-
-void Model::MoveToSuccessor() {
-  const uint32_t next = Successor(found_state_);
-  if (order_drop_ == 0 && next >= arena_->units_start) {
-    min_context_ = max_context_ = next;
-  } else {
-    Learn();
-  }
 }
 
 // Halves the counts, keeps the states sorted by count, and drops those

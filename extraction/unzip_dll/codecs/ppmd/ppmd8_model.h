@@ -41,15 +41,16 @@ class Model {
 
   // Decoding. A symbol's mask is all ones, or 0 once a longer context ruled
   // it out: masking a count is then a single AND.
-  using Masks = std::array<uint8_t, 256>;
-  int DecodeFromStats(RangeDecoder& rc, Masks& masked);
-  int DecodeBinary(RangeDecoder& rc, Masks& masked);
-  int DecodeAfterEscape(RangeDecoder& rc, Masks& masked);
+  int DecodeFromStats(RangeDecoder& rc);
+  int DecodeBinary(RangeDecoder& rc);
+  int DecodeAfterEscape(RangeDecoder& rc);
   uint16_t& BinaryProbability();
   See& EscapeEstimate(unsigned masked_count, uint32_t& escape_frequency);
-  void MaskAll(uint32_t context, Masks& masked) const;
+  // Masks the symbols of the context, and only them when `first`.
+  void MaskAll(uint32_t context, bool first);
 
-  // Updates after a symbol.
+  // Updates after a symbol. A count above kMaxFreq halves the context's.
+  static constexpr unsigned kMaxFreq = 124;
   void UpdateFirst();
   void UpdateOther();
   void UpdateAfterEscape();
@@ -128,6 +129,7 @@ class Model {
   Restoration restoration_ = Restoration::kRestart;
   int32_t run_length_ = 0;
   int32_t init_run_length_ = 0;
+  std::array<uint8_t, 256> masks_;
   std::array<std::array<See, 32>, 24> see_{};
   See dummy_see_;
   // Probabilities of a binary context's symbol, 25 rows of 64, flat: an

@@ -1,5 +1,7 @@
 // Decoding one symbol: from the current context, then, after each escape,
-// from the next shorter context that has symbols not yet ruled out.
+// from the next shorter context that has symbols not yet ruled out; and
+// the updates that stay within the context the symbol was found in, here
+// where they can be inlined.
 #include <algorithm>
 
 #include "codecs/ppmd/ppmd8_model.h"
@@ -12,56 +14,155 @@ constexpr uint8_t kPossible = 0xFF;
 constexpr uint32_t kBinaryScale = 1u << 14;
 constexpr uint8_t kExpEscape[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
 
-// The first of `n` ascending totals above `value`, which the last is: by
-// halving without branches, which the code's value would mispredict.
+// The index of the first of `n` ascending totals above `value`, which the
+// last is: the count of those not above it, without a branch the code's
+// value would mispredict, and in vector registers where there are some.
 unsigned FirstAbove(const uint16_t* totals, unsigned n, uint32_t value) {
-  const uint16_t* at = totals;
-  while (n > 1) {
-    const unsigned half = n / 2;
-    at = at[half] <= value ? at + half : at;
-    n -= half;
+  unsigned not_above = 0;
+  for (unsigned i = 0; i < n; ++i) not_above += totals[i] <= value;
+  return not_above;
+}
+
+constexpr unsigned kGroup = 4;
+
+uint32_t Unmasked(const uint8_t* state, const uint8_t* masks) { return state[1] & masks[state[0]]; }
+
+// The states in the first group: those that do not fill one, or a full one.
+unsigned HeadStates(unsigned n) { return ((n - 1) & (kGroup - 1)) + 1; }
+
+// The running totals of the unmasked counts of `n` states, one after each
+// group of four (the first group is the head); returns the number of groups.
+unsigned UnmaskedTotals(const uint8_t* states, unsigned n, const uint8_t* masks, uint16_t* totals) {
+  constexpr unsigned kSize = 6;
+  const unsigned head = HeadStates(n);
+  const uint8_t* at = states;
+  uint32_t sum = 0;
+  for (unsigned i = 0; i < head; ++i, at += kSize) sum += Unmasked(at, masks);
+  totals[0] = static_cast<uint16_t>(sum);
+  unsigned groups = 1;
+  for (unsigned left = n - head; left > 0; left -= kGroup, at += kGroup * kSize) {
+    sum += Unmasked(at, masks) + Unmasked(at + kSize, masks) + Unmasked(at + 2 * kSize, masks) +
+           Unmasked(at + 3 * kSize, masks);
+    totals[groups++] = static_cast<uint16_t>(sum);
   }
-  return static_cast<unsigned>(at - totals) + (at[0] <= value);
+  return groups;
+}
+
+// The state among `n` whose unmasked count holds `value`, which the last
+// of the totals is above, and the total below it.
+unsigned FindUnmasked(const uint8_t* states, unsigned n, const uint16_t* totals,
+                      const uint8_t* masks, uint32_t value, uint32_t& below) {
+  constexpr unsigned kSize = 6;
+  const unsigned head = HeadStates(n);
+  const unsigned group = FirstAbove(totals, (n - head) / kGroup + 1, value);
+  unsigned found = group == 0 ? 0 : head + (group - 1) * kGroup;
+  below = group == 0 ? 0 : totals[group - 1];
+  for (;; ++found) {
+    const uint32_t freq = Unmasked(states + found * kSize, masks);
+    if (value < below + freq) return found;
+    below += freq;
+  }
 }
 
 }  // namespace
 
-int Model::DecodeSymbol(RangeDecoder& rc) {
-  Masks masked;
-  int symbol = NumStats(min_context_) != 0 ? DecodeFromStats(rc, masked) : DecodeBinary(rc, masked);
-  return symbol == kEscape ? DecodeAfterEscape(rc, masked) : symbol;
+inline void Model::UpdateFirst() {
+  const uint32_t state = found_state_;
+  const unsigned freq = Freq(state) + 4;
+  const unsigned summ = SummFreq(min_context_);
+  prev_success_ = 2 * (freq - 4) >= summ;
+  run_length_ += static_cast<int32_t>(prev_success_);
+  SetSummFreq(min_context_, summ + 4);
+  SetFreq(state, freq);
+  if (freq > kMaxFreq) HalveCounts();
+  MoveToSuccessor();
 }
 
-int Model::DecodeFromStats(RangeDecoder& rc, Masks& masked) {
+inline void Model::UpdateOther() {
+  uint32_t state = found_state_;
+  const unsigned freq = Freq(state) + 4;
+  SetSummFreq(min_context_, SummFreq(min_context_) + 4);
+  SetFreq(state, freq);
+  if (freq > Freq(state - kStateSize)) {
+    SwapStates(state, state - kStateSize);
+    found_state_ = state - kStateSize;
+    if (freq > kMaxFreq) HalveCounts();
+  }
+  MoveToSuccessor();
+}
+
+void Model::UpdateAfterEscape() {
+  const unsigned freq = Freq(found_state_) + 4;
+  run_length_ = init_run_length_;
+  SetSummFreq(min_context_, SummFreq(min_context_) + 4);
+  SetFreq(found_state_, freq);
+  if (freq > kMaxFreq) HalveCounts();
+  Learn();
+}
+
+inline void Model::UpdateBinary() {
+  const unsigned freq = Freq(found_state_);
+  SetFreq(found_state_, freq + (freq < 196));
+  prev_success_ = 1;
+  ++run_length_;
+  MoveToSuccessor();
+}
+
+inline void Model::MoveToSuccessor() {
+  const uint32_t next = Successor(found_state_);
+  if (order_drop_ == 0 && next >= arena_->units_start) {
+    min_context_ = max_context_ = next;
+  } else {
+    Learn();
+  }
+}
+
+int Model::DecodeSymbol(RangeDecoder& rc) {
+  // An escape, and the update after most symbols, go to the suffix: fetch
+  // it while this context is decoded.
+  __builtin_prefetch(base_ + Suffix(min_context_));
+  int symbol = NumStats(min_context_) != 0 ? DecodeFromStats(rc) : DecodeBinary(rc);
+  if (symbol != kEscape) return symbol;
+  return DecodeAfterEscape(rc);
+}
+
+int Model::DecodeFromStats(RangeDecoder& rc) {
   uint32_t total = std::min<uint32_t>(SummFreq(min_context_), rc.range());
   if (total == 0) return kDamaged;
   const uint32_t count = rc.Threshold(total);
-  uint32_t state = Stats(min_context_);
-  uint32_t below = 0;
-  for (unsigned left = NumStats(min_context_) + 1; left > 0; --left, state += kStateSize) {
-    unsigned freq = Freq(state);
+  const uint8_t* const first = base_ + Stats(min_context_);
+  __builtin_prefetch(base_ + Load<uint32_t>(first + 2));  // where the likeliest symbol leads
+  // The first state is the likeliest, and the only one whose success counts.
+  uint32_t below = first[1];
+  if (count < below) {
+    rc.Decode(0, below);
+    rc.Normalize();
+    found_state_ = Stats(min_context_);
+    const uint8_t symbol = first[0];
+    UpdateFirst();
+    return symbol;
+  }
+  prev_success_ = 0;
+  const uint8_t* at = first + kStateSize;
+  for (unsigned left = NumStats(min_context_); left > 0; --left, at += kStateSize) {
+    const unsigned freq = at[1];
     if (count < below + freq) {
       rc.Decode(below, freq);
       rc.Normalize();
-      found_state_ = state;
-      uint8_t symbol = Symbol(state);
-      if (below == 0) {
-        UpdateFirst();
-      } else {
-        UpdateOther();
-      }
+      found_state_ = static_cast<uint32_t>(at - base_);
+      const uint8_t symbol = at[0];
+      UpdateOther();
       return symbol;
     }
-    if (below == 0) prev_success_ = 0;
     below += freq;
   }
   if (count >= total) return kDamaged;
   rc.Decode(below, total - below);
-  MaskAll(min_context_, masked);
+  MaskAll(min_context_, true);
   return kEscape;
 }
 
-uint16_t& Model::BinaryProbability() {
+inline uint16_t& Model::BinaryProbability() {
   uint32_t state = OneState(min_context_);
   unsigned row = kTables.count_bucket[Freq(state) - 1];
   unsigned column = prev_success_ + ((run_length_ >> 26) & 0x20) +
@@ -69,7 +170,9 @@ uint16_t& Model::BinaryProbability() {
   return binary_summ_[row * kBinaryColumns + column];
 }
 
-int Model::DecodeBinary(RangeDecoder& rc, Masks& masked) {
+int Model::DecodeBinary(RangeDecoder& rc) {
+  // The context that likely comes next, fetched while this one decodes.
+  __builtin_prefetch(base_ + Successor(OneState(min_context_)));
   uint16_t& probability = BinaryProbability();
   uint32_t p = probability;
   const uint32_t bound = (rc.range() >> 14) * p;
@@ -86,13 +189,13 @@ int Model::DecodeBinary(RangeDecoder& rc, Masks& masked) {
   probability = static_cast<uint16_t>(p);
   init_escape_ = kExpEscape[std::min<uint32_t>(p >> 10, 15)];
   rc.TakeHigh(bound, kBinaryScale);
-  masked.fill(kPossible);
-  masked[Symbol(OneState(min_context_))] = 0;
+  masks_.fill(kPossible);
+  masks_[Symbol(OneState(min_context_))] = 0;
   prev_success_ = 0;
   return kEscape;
 }
 
-Model::See& Model::EscapeEstimate(unsigned masked_count, uint32_t& escape_frequency) {
+inline Model::See& Model::EscapeEstimate(unsigned masked_count, uint32_t& escape_frequency) {
   const uint32_t context = min_context_;
   const unsigned num_stats = NumStats(context);
   if (num_stats == 0xFF) {
@@ -108,15 +211,15 @@ Model::See& Model::EscapeEstimate(unsigned masked_count, uint32_t& escape_freque
   return see;
 }
 
-void Model::MaskAll(uint32_t context, Masks& masked) const {
-  masked.fill(kPossible);
-  uint32_t state = Stats(context);
+void Model::MaskAll(uint32_t context, bool first) {
+  if (first) masks_.fill(kPossible);
+  const uint8_t* state = base_ + Stats(context);
   for (unsigned left = NumStats(context) + 1; left > 0; --left, state += kStateSize) {
-    masked[Symbol(state)] = 0;
+    masks_[*state] = 0;
   }
 }
 
-int Model::DecodeAfterEscape(RangeDecoder& rc, Masks& masked) {
+int Model::DecodeAfterEscape(RangeDecoder& rc) {
   for (;;) {
     rc.Normalize();
     uint32_t context = min_context_;
@@ -128,23 +231,13 @@ int Model::DecodeAfterEscape(RangeDecoder& rc, Masks& masked) {
     } while (NumStats(context) == masked_count);
     const uint32_t stats = Stats(context);
     const unsigned count_states = NumStats(context) + 1;
-    // The running total of the unmasked counts: the symbol is then found
-    // by halving, not by a second walk through (up to 256) states.
-    std::array<uint16_t, 256> through;
-    uint32_t unmasked = 0;
-    const uint8_t* at = base_ + stats;
-    unsigned i = count_states & 1;
-    if (i != 0) {
-      unmasked = at[1] & masked[at[0]];
-      through[0] = static_cast<uint16_t>(unmasked);
-      at += kStateSize;
-    }
-    for (; i < count_states; i += 2, at += 2 * kStateSize) {
-      const uint32_t first = at[1] & masked[at[0]];
-      const uint32_t second = at[kStateSize + 1] & masked[at[kStateSize]];
-      through[i] = static_cast<uint16_t>(unmasked += first);
-      through[i + 1] = static_cast<uint16_t>(unmasked += second);
-    }
+    // The running total of the unmasked counts after each group of four
+    // states: the symbol is then found by halving and a walk through at
+    // most four states, not through all (up to 256) again.
+    std::array<uint16_t, 64> through;
+    const unsigned groups =
+        UnmaskedTotals(base_ + stats, count_states, masks_.data(), through.data());
+    const uint32_t unmasked = through[groups - 1];
     min_context_ = context;
     uint32_t escape;
     See& see = EscapeEstimate(masked_count, escape);
@@ -152,9 +245,10 @@ int Model::DecodeAfterEscape(RangeDecoder& rc, Masks& masked) {
     const uint32_t total = std::min(all, rc.range());
     const uint32_t count = rc.Threshold(total);
     if (count < unmasked) {
-      const unsigned found = FirstAbove(through.data(), count_states, count);
+      uint32_t below;
+      const unsigned found =
+          FindUnmasked(base_ + stats, count_states, through.data(), masks_.data(), count, below);
       const uint32_t state = stats + found * kStateSize;
-      const uint32_t below = found == 0 ? 0 : through[found - 1];
       rc.Decode(below, Freq(state));
       rc.Normalize();
       if (see.shift < 7 && --see.count == 0) {
@@ -169,7 +263,7 @@ int Model::DecodeAfterEscape(RangeDecoder& rc, Masks& masked) {
     if (count >= total) return kDamaged;
     rc.Decode(unmasked, total - unmasked);
     see.sum = static_cast<uint16_t>(see.sum + all);
-    for (unsigned i = 0; i < count_states; ++i) masked[Symbol(stats + i * kStateSize)] = 0;
+    MaskAll(context, false);
   }
 }
 
