@@ -5,6 +5,7 @@
 // own constants (powers of x modulo its polynomial) and finishes the lane.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -57,3 +58,29 @@ inline bool Available() {
 
 }  // namespace unzip::codecs::clmul
 #endif
+
+namespace unzip::codecs {
+
+// The register inverted around the work: whole 16-byte lanes folded where
+// the CPU can, the rest by the CRC's tables.
+template <typename T>
+T UpdateReflectedCrc(T crc, std::span<const uint8_t> bytes,
+                     T (*fold_by_64)(T, const uint8_t*, size_t),
+                     T (*slice_by_8)(T, const uint8_t*, size_t)) {
+  const uint8_t* p = bytes.data();
+  size_t left = bytes.size();
+  crc = ~crc;
+#if NIMBAL_CRC_CLMUL
+  if (left >= 64 && clmul::Available()) {
+    size_t folded = left & ~size_t{15};
+    crc = fold_by_64(crc, p, folded);
+    p += folded;
+    left -= folded;
+  }
+#else
+  (void)fold_by_64;
+#endif
+  return ~slice_by_8(crc, p, left);
+}
+
+}  // namespace unzip::codecs

@@ -46,23 +46,14 @@ NIMBAL_CLMUL_TARGET uint32_t FoldBy64(uint32_t crc, const uint8_t* p, size_t lef
   return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, product), 1));
 }
 
+#else
+constexpr uint32_t (*FoldBy64)(uint32_t, const uint8_t*, size_t) = nullptr;
 #endif
 
 }  // namespace
 
 uint32_t Crc32(uint32_t crc, std::span<const uint8_t> bytes) {
-  const uint8_t* p = bytes.data();
-  size_t left = bytes.size();
-  crc = ~crc;
-#if NIMBAL_CRC_CLMUL
-  if (left >= 64 && clmul::Available()) {
-    size_t folded = left & ~size_t{15};
-    crc = FoldBy64(crc, p, folded);
-    p += folded;
-    left -= folded;
-  }
-#endif
-  return ~SliceBy8(crc, p, left);
+  return UpdateReflectedCrc<uint32_t>(crc, bytes, FoldBy64, SliceBy8);
 }
 
 }  // namespace unzip::codecs

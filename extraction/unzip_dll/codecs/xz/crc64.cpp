@@ -53,23 +53,14 @@ NIMBAL_CLMUL_TARGET uint64_t FoldBy64(uint64_t crc, const uint8_t* p, size_t lef
   return SliceBy8(0, lane.data(), lane.size());
 }
 
+#else
+constexpr uint64_t (*FoldBy64)(uint64_t, const uint8_t*, size_t) = nullptr;
 #endif
 
 }  // namespace
 
 uint64_t UpdateCrc64(uint64_t crc, std::span<const uint8_t> bytes) {
-  const uint8_t* p = bytes.data();
-  size_t left = bytes.size();
-  crc = ~crc;
-#if NIMBAL_CRC_CLMUL
-  if (left >= 64 && clmul::Available()) {
-    size_t folded = left & ~size_t{15};
-    crc = FoldBy64(crc, p, folded);
-    p += folded;
-    left -= folded;
-  }
-#endif
-  return ~SliceBy8(crc, p, left);
+  return UpdateReflectedCrc<uint64_t>(crc, bytes, FoldBy64, SliceBy8);
 }
 
 }  // namespace unzip::codecs
