@@ -6,6 +6,19 @@ prefix=$1
 shift
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver
 mkdir -p "$(dirname "$prefix")"
-flock "$prefix.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || { /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1; /usr/lib/wine/wineserver -w; }'
+exec 9>"$prefix.lock"
+flock 9
+if [ ! -f "$prefix/system.reg" ]; then
+  "$wine" wineboot --init >/dev/null 2>&1
+  "$server" -w
+fi
+# A server that outlives its last program by a while: started afresh, it
+# first brings up the prefix's services, half a second of CPU (seconds on a
+# loaded machine) for every test binary and every tool run. Refused,
+# harmlessly, when the prefix's server is up already.
+"$server" -p30 9>&- </dev/null >/dev/null 2>&1
+flock -u 9
+exec 9>&-
 exec "$wine" "$@"
