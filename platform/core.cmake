@@ -19,7 +19,7 @@ if(NOT WIN32)
   target_sources(nimbal_platform_core PRIVATE ${core_platform_dir}/terminal.cpp)
 endif()
 target_include_directories(nimbal_platform_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(nimbal_platform_core PUBLIC ${CMAKE_DL_LIBS})
+target_link_libraries(nimbal_platform_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE nimbal_flags)
 
 if(NIMBAL_BUILD_TESTS)
   nimbal_add_test(platform_core_test
