@@ -14,11 +14,14 @@ if [ ! -f "$prefix/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1
   "$server" -w
 fi
-# A server that outlives its last program by a while: started afresh, it
-# first brings up the prefix's services, half a second of CPU (seconds on a
-# loaded machine) for every test binary and every tool run. Refused,
-# harmlessly, when the prefix's server is up already.
-"$server" -p30 9>&- </dev/null >/dev/null 2>&1
+# A server that outlives its last program by a while: otherwise every test
+# binary and every tool run brings the prefix's services up afresh, half a
+# second of CPU (seconds on a loaded machine). Refused when it is up already.
+# A fresh server's services are started here, with no output of ours: they
+# would keep the caller's pipes open as long as they live.
+if "$server" -p30 9>&- </dev/null >/dev/null 2>&1; then
+  "$wine" wineboot 9>&- </dev/null >/dev/null 2>&1
+fi
 flock -u 9
 exec 9>&-
 exec "$wine" "$@"
