@@ -52,9 +52,11 @@ function(nimbal_add_test name)
       set(lock)
     endif()
     # The cases are listed when CTest starts, through the emulator where
-    # there is one (a cold wine prefix takes a while).
+    # there is one (a cold wine prefix takes a while). A parameter's value
+    # stays out of the name: some are paths of the build.
     gtest_discover_tests(${name}
       TEST_PREFIX ${name}.
+      NO_PRETTY_VALUES
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 300
       PROPERTIES TIMEOUT 600 ${lock})
