@@ -22,12 +22,3 @@ if(WIN32)
   # zlib too: find_package would otherwise pick its import library.
   set(ZLIB_USE_STATIC_LIBS ON)
 endif()
-
-# AddressSanitizer's 32-bit allocator fails under qemu-i386 (its mappings
-# land outside the memory it shadows): the linux32 preset leaves it out.
-set(NIMBAL_SANITIZERS "address,undefined" CACHE STRING "What NIMBAL_SANITIZE turns on")
-if(NIMBAL_SANITIZE)
-  add_compile_options(-fsanitize=${NIMBAL_SANITIZERS} -fno-omit-frame-pointer
-                      -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=${NIMBAL_SANITIZERS})
-endif()

@@ -1,20 +1,22 @@
-# Tests: GoogleTest, one CTest per test binary. Each test binary gets a
-# folder of its own so that what it loads beside itself (a test double of
-# the library, say) never mixes with the shipping files in bin/.
+# Tests: GoogleTest, each case its own CTest named BINARY.Suite.Case, so
+# that a preset can leave cases out by name. Each test binary gets a folder
+# of its own so that what it loads beside itself (a test double of the
+# library, say) never mixes with the shipping files in bin/.
 if(NOT NIMBAL_BUILD_TESTS)
   return()
 endif()
+include(GoogleTest)
 
 if(CMAKE_CROSSCOMPILING)
-  # Built from Debian's sources with the same toolchain as the tests.
+  # Built from the sources Debian's googletest package installs, with the
+  # same toolchain as the tests.
+  find_path(NIMBAL_GOOGLETEST_SOURCE_DIR googletest/CMakeLists.txt
+            PATH_SUFFIXES src/googletest NO_CMAKE_FIND_ROOT_PATH REQUIRED
+            DOC "GoogleTest's sources, for the cross builds")
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest
+  add_subdirectory(${NIMBAL_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest
                    EXCLUDE_FROM_ALL SYSTEM)
-  # GoogleTest's own sources do not build under our -Wundef.
-  foreach(t gtest gtest_main gmock gmock_main)
-    target_compile_options(${t} PRIVATE -Wno-undef)
-  endforeach()
   if(NOT TARGET GTest::gtest_main)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)
@@ -31,17 +33,33 @@ endif()
 
 set(NIMBAL_TEST_OUTPUT_ROOT ${CMAKE_BINARY_DIR}/tests)
 
-# nimbal_add_test(NAME SOURCES src... [LIBRARIES lib...])
+# nimbal_add_test(NAME [CASES_IN_PARALLEL] SOURCES src... [LIBRARIES lib...])
+# CASES_IN_PARALLEL: the binary's cases keep their files apart (a scratch
+# folder per process, or none), so they may run side by side.
 function(nimbal_add_test name)
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(arg "CASES_IN_PARALLEL" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${arg_LIBRARIES})
+  target_link_libraries(${name} PRIVATE nimbal_flags GTest::gtest_main GTest::gmock
+                                        ${arg_LIBRARIES})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${NIMBAL_TEST_OUTPUT_ROOT}/${name}
     LIBRARY_OUTPUT_DIRECTORY ${NIMBAL_TEST_OUTPUT_ROOT}/${name})
   if(NIMBAL_RUN_TESTS)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    # Otherwise the cases of one binary may share its scratch files, so
+    # they run one at a time, as in one run of the binary.
+    set(lock RESOURCE_LOCK ${name})
+    if(arg_CASES_IN_PARALLEL)
+      set(lock)
+    endif()
+    # The cases are listed when CTest starts, through the emulator where
+    # there is one (a cold wine prefix takes a while). A parameter's value
+    # stays out of the name: some are paths of the build.
+    gtest_discover_tests(${name}
+      TEST_PREFIX ${name}.
+      NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 300
+      PROPERTIES TIMEOUT 600 ${lock})
   endif()
 endfunction()
 

@@ -1,6 +1,6 @@
 #include "extraction/extraction_run_state.h"
 #include "extraction/lib_zip.h"
-#include "extraction/library_records.h"
+#include "extraction/lib_zip_records.h"
 #include "extraction/unzip_library.h"
 
 namespace nimbal {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "extraction/absorb.h"
+#include "extraction/absorb_failure.h"
 #include "extraction/callback_support.h"
 #include "extraction/extraction_run_state.h"
 #include "extraction/lib_zip.h"

@@ -20,7 +20,7 @@ if(NOT WIN32)
 endif()
 target_include_directories(nimbal_platform_core PUBLIC ${PROJECT_SOURCE_DIR})
 # The library's UTF-8 decoder, one for the whole project (header only).
-target_link_libraries(nimbal_platform_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE unzip_support)
+target_link_libraries(nimbal_platform_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE unzip_support nimbal_flags)
 
 if(NIMBAL_BUILD_TESTS)
   nimbal_add_test(platform_core_test

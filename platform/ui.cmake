@@ -21,10 +21,10 @@ else()
     ${CMAKE_CURRENT_LIST_DIR}/posix/process_start_posix.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix/terminal_password_prompt.cpp)
 endif()
-target_link_libraries(nimbal_platform_ui PUBLIC nimbal_platform_core)
+target_link_libraries(nimbal_platform_ui PUBLIC nimbal_platform_core PRIVATE nimbal_flags)
 
 # The Windows pieces add their own tests and resources here.
-include(${CMAKE_CURRENT_LIST_DIR}/windows/ui_tests.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/windows/ui_tests.cmake)
 if(NIMBAL_BUILD_TESTS AND NOT WIN32)
   nimbal_add_test(platform_posix_ui_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/posix/tests/posix_ui_test.cpp

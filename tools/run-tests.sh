@@ -24,7 +24,7 @@ failed=0
 for preset in linux linux32 win64; do
   echo "== test $preset (at ${SECONDS} s)"
   log=$(mktemp)
-  ctest --preset "$preset" 2>&1 | tee "$log"
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   rm -f "$log"
   if [ -z "$summary" ]; then
@@ -38,15 +38,20 @@ for preset in linux linux32 win64; do
   failed=$((failed + bad))
 done
 
-# --- fuzz smoke: every fuzz target for a short while, one test each ---
+# --- fuzz smoke: every fuzz target for a short while, side by side; a row each ---
 echo "== fuzz smoke (at ${SECONDS} s)"
-for target in archive decoder names extract journal zstd inflate legacy bzip2 lzma xz ppmd; do
-  if tools/fuzz.sh "${NIMBAL_FUZZ_SMOKE_SECONDS:-20}" "$target"; then
+fuzz_targets=(archive decoder names extract journal zstd inflate legacy bzip2 lzma xz ppmd)
+log=$(mktemp)
+tools/fuzz.sh "${NIMBAL_FUZZ_SMOKE_SECONDS:-20}" "${fuzz_targets[@]}" 2>&1 | tee "$log"
+for target in "${fuzz_targets[@]}"; do
+  # The row's last column is the target's findings.
+  if grep -qE "^$target +([0-9?]+ +){5}0$" "$log"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
   fi
 done
+rm -f "$log"
 # --- end of fuzz smoke ---
 
 echo "tests: $passed passed, $failed failed (in ${SECONDS} s)"

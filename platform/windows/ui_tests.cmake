@@ -12,6 +12,7 @@ set_target_properties(tarvo_nimbal_stub PROPERTIES
   OUTPUT_NAME Tarvo_Nimbal
   RUNTIME_OUTPUT_DIRECTORY ${windows_ui_test_dir})
 target_link_options(tarvo_nimbal_stub PRIVATE -municode)
+target_link_libraries(tarvo_nimbal_stub PRIVATE nimbal_flags)
 
 nimbal_add_test(platform_windows_ui_test
   SOURCES

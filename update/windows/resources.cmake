@@ -1,8 +1,6 @@
 # The installer's Windows resources (icon, manifest, version), compiled into
 # Tarvo_Nimbal_Unzip.exe, and its end-to-end test under wine64 and Xvfb.
 # Included by update/CMakeLists.txt on Windows, after the executable target.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-
 set(nimbal_resources_dir ${CMAKE_CURRENT_BINARY_DIR}/windows)
 set(nimbal_icon ${nimbal_resources_dir}/Tarvo_Nimbal_Unzip.ico)
 set(nimbal_manifest ${CMAKE_CURRENT_LIST_DIR}/Tarvo_Nimbal_Unzip.manifest)
@@ -27,6 +25,6 @@ set_source_files_properties(${nimbal_resources_dir}/Tarvo_Nimbal_Unzip.rc PROPER
 target_sources(Tarvo_Nimbal_Unzip PRIVATE ${nimbal_resources_dir}/Tarvo_Nimbal_Unzip.rc)
 target_include_directories(Tarvo_Nimbal_Unzip PRIVATE ${PROJECT_SOURCE_DIR}/platform/windows)
 
-if(NIMBAL_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/e2e/CMakeLists.txt)
+if(NIMBAL_BUILD_TESTS)
   add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/e2e ${CMAKE_CURRENT_BINARY_DIR}/windows_e2e)
 endif()

@@ -652,7 +652,10 @@ def main():
     for option in ("installer", "library", "stub", "probe", "work"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--only", help="run the cases whose name contains this text")
+    parser.add_argument("--part", default="0/1", metavar="K/N",
+                        help="run every N-th case from the K-th (0-based), for N runs side by side")
     args = parser.parse_args()
+    part, parts = (int(number) for number in args.part.split("/"))
     for option in ("installer", "library", "stub", "probe", "work"):
         setattr(args, option, os.path.abspath(getattr(args, option)))
     os.makedirs(args.work, exist_ok=True)
@@ -660,9 +663,9 @@ def main():
                        (args.library, "unzip32.dll"), (args.stub, "Tarvo_Nimbal.exe")]
     failures = []
     with Desktop(args.work, args.probe) as desktop:
-        for run_case in CASES:
+        for index, run_case in enumerate(CASES):
             name = run_case.__name__[len("case_"):]
-            if args.only and args.only not in name:
+            if index % parts != part or (args.only and args.only not in name):
                 continue
             started = time.time()
             case = Case(name, os.path.join(args.work, "cases"), installer_files)

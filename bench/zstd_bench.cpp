@@ -3,7 +3,7 @@
 // reader does. Prints the best CPU time of a few rounds for each, the two
 // taking turns so that a busy neighbour weighs on both alike.
 //
-//   codec_bench_b [--rounds N] [--size MIB] [--level L]   (levels 1, 3, 9, 19 by default)
+//   zstd_bench [--rounds N] [--size MIB] [--level L]   (levels 1, 3, 9, 19 by default)
 #include <zstd.h>
 
 #include <algorithm>

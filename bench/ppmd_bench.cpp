@@ -4,7 +4,7 @@
 // (start-up and CRC-32 included). Ours is fed and drained in 64 KiB pieces
 // as the reader does; best CPU time of a few rounds for both.
 // Prints a Markdown table.
-//   codec_bench_c [--rounds N] [--megabytes M]
+//   ppmd_bench [--rounds N] [--megabytes M]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -108,7 +108,7 @@ Row Measure(const Bytes& data, const char* kind, const std::string& parameters, 
 int main(int argc, char** argv) {
   const auto [rounds, megabytes] = bench::ParseArguments(argc, argv);
   const auto folder =
-      std::filesystem::temp_directory_path() / ("codec_bench_c." + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() / ("ppmd_bench." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::vector<Row> rows;
   for (bool text : {true, false}) {

@@ -2,7 +2,7 @@
 // liblzma on the same streams, single thread, both fed and drained in
 // 64 KiB pieces as the reader does; best CPU time of a few rounds.
 // Prints a Markdown table.
-//   codec_bench_a [--rounds N] [--megabytes M]
+//   bzip2_lzma_xz_bench [--rounds N] [--megabytes M]
 #include <bzlib.h>
 #include <lzma.h>
 #include <time.h>

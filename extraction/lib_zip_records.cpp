@@ -1,4 +1,4 @@
-#include "extraction/library_records.h"
+#include "extraction/lib_zip_records.h"
 
 #include <cstring>
 
