@@ -1,5 +1,5 @@
 # Tests: GoogleTest, each case its own CTest named BINARY.Suite.Case, so
-# that a preset can leave cases out by name. Each test binary gets a folder
+# that a preset can leave cases out by name (under wine, a binary whole). Each test binary gets a folder
 # of its own so that what it loads beside itself (a test double of the
 # library, say) never mixes with the shipping files in bin/.
 if(NOT NIMBAL_BUILD_TESTS)
@@ -51,15 +51,23 @@ function(nimbal_add_test name)
     if(arg_CASES_IN_PARALLEL)
       set(lock)
     endif()
-    # The cases are listed when CTest starts, through the emulator where
-    # there is one (a cold wine prefix takes a while). A parameter's value
-    # stays out of the name: some are paths of the build.
-    gtest_discover_tests(${name}
-      TEST_PREFIX ${name}.
-      NO_PRETTY_VALUES
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 300
-      PROPERTIES TIMEOUT 600 ${lock})
+    if(WIN32)
+      # Under wine a binary is one CTest, run whole: a wine start per case
+      # cost more than it saved, and wine's rare silent exits at start grew
+      # with the number of starts. No Windows preset leaves a case out.
+      add_test(NAME ${name} COMMAND ${name})
+      set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+    else()
+      # The cases are listed when CTest starts, through the emulator where
+      # there is one. A parameter's value stays out of the name: some are
+      # paths of the build.
+      gtest_discover_tests(${name}
+        TEST_PREFIX ${name}.
+        NO_PRETTY_VALUES
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 300
+        PROPERTIES TIMEOUT 600 ${lock})
+    endif()
   endif()
 endfunction()
 
