@@ -13,12 +13,12 @@ namespace {
 enum Mode : unsigned { kPredefined = 0, kRle = 1, kDescribed = 2, kRepeat = 3 };
 
 constexpr unsigned kMaxLiteralsCode = 35;
-// As many sequences as a full block's matches of at least 3 bytes make:
-// every entry asks the block cache for this same size and gets it back.
-constexpr size_t kSequencesAtOnce = (size_t{128} << 10) / 3 + 1;
 constexpr unsigned kMaxMatchCode = 52;
 // Offsets of up to 2^32 - 4: far beyond any window we accept.
 constexpr unsigned kMaxOffsetCode = 31;
+// As many sequences as a full block's matches of at least 3 bytes make:
+// every entry asks the block cache for this same size and gets it back.
+constexpr size_t kSequencesAtOnce = (size_t{128} << 10) / 3 + 1;
 
 struct Code {
   uint32_t base;
