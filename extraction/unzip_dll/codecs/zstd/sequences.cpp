@@ -1,5 +1,6 @@
 #include "codecs/zstd/sequences.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -15,6 +16,9 @@ constexpr unsigned kMaxLiteralsCode = 35;
 constexpr unsigned kMaxMatchCode = 52;
 // Offsets of up to 2^32 - 4: far beyond any window we accept.
 constexpr unsigned kMaxOffsetCode = 31;
+// As many sequences as a full block's matches of at least 3 bytes make:
+// every entry asks the block cache for this same size and gets it back.
+constexpr size_t kSequencesAtOnce = (size_t{128} << 10) / 3 + 1;
 
 struct Code {
   uint32_t base;
@@ -191,7 +195,7 @@ std::optional<size_t> SequencesDecoder::ReadTable(Kind kind, unsigned mode,
 }
 
 bool SequencesDecoder::Decode(std::span<const uint8_t> section) {
-  sequences_.clear();
+  count_ = 0;
   size_t count = 0;
   auto used = SequenceCount(section, count);
   if (!used) return false;
@@ -263,7 +267,8 @@ __attribute__((target("bmi2"))) void DecodeAllBmi2(const SequenceTables& tables,
 bool SequencesDecoder::DecodeStream(std::span<const uint8_t> stream, size_t count) {
   BackwardBits bits;
   if (!bits.Start(stream)) return false;
-  sequences_.resize(count);
+  if (sequences_.size() < count) sequences_.Resize(std::max(count, kSequencesAtOnce));
+  count_ = count;
   const SequenceTables tables{*literals_.current, *offsets_.current, *matches_.current};
 #if NIMBAL_BMI2_PATH
   if (CpuHasBmi2()) {

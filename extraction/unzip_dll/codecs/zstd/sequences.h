@@ -8,16 +8,16 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
+#include "codecs/shared/raw_buffer.h"
 #include "codecs/zstd/fse_table.h"
 
 namespace unzip::codecs::zstd {
 
 struct Sequence {
-  uint32_t literals = 0;
-  uint32_t match = 0;
-  uint32_t offset_value = 0;  // 1 to 3 name a repeated offset; above, offset + 3
+  uint32_t literals;
+  uint32_t match;
+  uint32_t offset_value;  // 1 to 3 name a repeated offset; above, offset + 3
 };
 
 // One state of a sequence table with all that it gives at once: the
@@ -44,7 +44,7 @@ class SequencesDecoder {
   // them in order.
   bool Decode(std::span<const uint8_t> section);
 
-  std::span<const Sequence> sequences() const { return sequences_; }
+  std::span<const Sequence> sequences() const { return {sequences_.data(), count_}; }
   // After a failure: every sequence decoded, but the stream had bits left
   // or was read past its start.
   bool inexact_end() const { return inexact_end_; }
@@ -64,7 +64,10 @@ class SequencesDecoder {
   TableSlot literals_;
   TableSlot offsets_;
   TableSlot matches_;
-  std::vector<Sequence> sequences_;
+  // From the thread's block cache: a heap buffer of this size, taken and
+  // freed with every entry, had its pages given back and faulted in anew.
+  RawBuffer<Sequence> sequences_;
+  size_t count_ = 0;
   bool inexact_end_ = false;
 };
 
