@@ -6,13 +6,12 @@
 
 #include "codecs/shared/raw_buffer.h"
 #include "engine/front_end.h"
+#include "zip/methods/methods.h"
 
 namespace unzip {
 namespace {
 
 constexpr std::size_t kPieceSize = 256 * 1024;
-// As large as an entry inflated whole gets: beyond it, entries stream.
-constexpr uint64_t kWholeAtMost = 8u << 20;
 
 class LineEndConverter {
  public:
@@ -54,7 +53,7 @@ Result<uint64_t> CopyEntry(EntryReader& reader, bool crlf, const ByteSink& sink)
 }
 
 Result<bool> CopyWholeEntry(EntryReader& reader, uint64_t size, const ByteSink& sink) {
-  if (size == 0 || size > kWholeAtMost) return false;
+  if (size == 0 || size > kInflatedWholeAtMost) return false;
   if (Status stop = front_end::CheckStop(); !stop) return stop.error();
   // In steps of powers of two, so that the next entry reuses this one's
   // pages instead of faulting in new ones.

@@ -409,11 +409,10 @@ Status ExtractEntries(std::vector<SelectedEntries>& archives) {
   Result<std::vector<std::vector<Target>>> targets = PlanAllTargets(archives);
   if (!targets) return targets.error();
   ArchiveRun& first = archives.front().run;
-  bool case_insensitive = first.fs.Rules().case_insensitive;
-  Transaction tx(first.fs, first.options.destination, case_insensitive);
+  Transaction tx(first.fs, first.options.destination);
   if (Status s = tx.Recover(); !s) return s;
   if (tx.recovered_phase()) first.reporter.Summary(EarlierRunNotice(*tx.recovered_phase()));
-  RunPlan plan{tx, Planner(first), PlannedPaths(case_insensitive), {}, {}, 0, {}};
+  RunPlan plan{tx, Planner(first), PlannedPaths(first.fs.Rules().case_insensitive), {}, {}, 0, {}};
   for (std::size_t i = 0; i < archives.size(); ++i) {
     if (i + 1 == archives.size()) plan.paths.StopRecording();
     if (Status s = PlanArchive(plan, archives[i].run, (*targets)[i]); !s) return s;

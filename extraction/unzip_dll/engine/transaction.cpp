@@ -33,8 +33,11 @@ Plan WhatWasReplaced(const Plan& plan) {
 
 }  // namespace
 
-Transaction::Transaction(FileSystem& fs, std::string root, bool case_insensitive)
-    : fs_(fs), root_(std::move(root)), token_(NewStagingToken()), folders_(case_insensitive) {
+Transaction::Transaction(FileSystem& fs, std::string root)
+    : fs_(fs),
+      root_(std::move(root)),
+      token_(NewStagingToken()),
+      folders_(fs.Rules().case_insensitive) {
   folders_[kTopNode].state = FolderState::kStanding;
   folders_[kTopNode].units = fs_.PathUnits(root_);
 }

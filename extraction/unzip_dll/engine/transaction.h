@@ -22,9 +22,8 @@ namespace unzip {
 class Transaction {
  public:
   // `root` is the destination folder, '/'-separated; it may not exist yet.
-  // `case_insensitive`: the destination ignores case, so folders whose
-  // names differ only in case are one.
-  Transaction(FileSystem& fs, std::string root, bool case_insensitive = false);
+  // Where `fs` ignores case, folders whose names differ only in case are one.
+  Transaction(FileSystem& fs, std::string root);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();  // rolls back unless committed; never throws

@@ -30,6 +30,10 @@ const Method* FindMethod(uint16_t id);
 std::unique_ptr<ByteSource> MakeInflater(std::unique_ptr<ByteSource> compressed,
                                          const ZipEntry& entry);
 
+// Both the compressed and the inflated bytes of an entry inflated whole
+// are held at once: no larger entry is.
+inline constexpr uint64_t kInflatedWholeAtMost = 8u << 20;
+
 // The whole-entry inflater, or null where the entry is too large for
 // memory.
 std::unique_ptr<ByteSource> MakeWholeInflater(std::unique_ptr<ByteSource>& compressed,

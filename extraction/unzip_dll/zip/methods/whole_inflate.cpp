@@ -12,8 +12,6 @@
 namespace unzip {
 namespace {
 
-// Both the compressed and the inflated bytes are held at once.
-constexpr uint64_t kWholeLimit = 8u << 20;
 constexpr size_t kSmallestInput = 64u << 10;
 
 class WholeInflateSource final : public ByteSource {
@@ -88,7 +86,8 @@ class WholeInflateSource final : public ByteSource {
 
 std::unique_ptr<ByteSource> MakeWholeInflater(std::unique_ptr<ByteSource>& compressed,
                                               const ZipEntry& entry) {
-  if (entry.compressed_size > kWholeLimit || entry.uncompressed_size > kWholeLimit) {
+  if (entry.compressed_size > kInflatedWholeAtMost ||
+      entry.uncompressed_size > kInflatedWholeAtMost) {
     return nullptr;
   }
   return std::make_unique<WholeInflateSource>(std::move(compressed), entry);
