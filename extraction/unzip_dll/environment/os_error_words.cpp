@@ -6,21 +6,24 @@ namespace unzip {
 
 namespace {
 
-const OsErrorWords* Row(long code) {
+template <typename Matches>
+const OsErrorWords* FindRow(Matches matches) {
   std::span<const OsErrorWords> table = OsErrorTable();
-  auto found = std::find_if(table.begin(), table.end(),
-                            [code](const OsErrorWords& row) { return row.code == code; });
+  auto found = std::find_if(table.begin(), table.end(), matches);
   return found == table.end() ? nullptr : &*found;
+}
+
+const OsErrorWords* Row(long code) {
+  return FindRow([code](const OsErrorWords& row) { return row.code == code; });
 }
 
 }  // namespace
 
 long OsCodeOf(FileFault fault) {
   if (fault == FileFault::kOther) return 0;
-  std::span<const OsErrorWords> table = OsErrorTable();
-  auto found = std::find_if(table.begin(), table.end(),
-                            [fault](const OsErrorWords& row) { return row.fault == fault; });
-  return found == table.end() ? 0 : found->code;
+  const OsErrorWords* row =
+      FindRow([fault](const OsErrorWords& row) { return row.fault == fault; });
+  return row == nullptr ? 0 : row->code;
 }
 
 Error OsFileError(long code, const std::string& path, std::string_view operation) {
